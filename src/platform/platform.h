@@ -37,6 +37,62 @@ constexpr int blend_alpha = 3;  // source x alpha + destination x (1 - alpha)
 constexpr int blend_light = 4;  // source x alpha + destination
 constexpr int blend_shade = 5;  // source x destination
 
+// Virtual-key codes (the Windows numbering): what key_hit and key_down take and the backends report.
+// Letters and digits are their upper-case ASCII codes ('A' to 'Z', '0' to '9').
+constexpr int key_backspace = 8;
+constexpr int key_tab = 9;
+constexpr int key_return = 13;
+constexpr int key_pause = 19;
+constexpr int key_caps_lock = 20;
+constexpr int key_escape = 27;
+constexpr int key_space = 32;
+constexpr int key_page_up = 33;
+constexpr int key_page_down = 34;
+constexpr int key_end = 35;
+constexpr int key_home = 36;
+constexpr int key_arrow_left = 37;
+constexpr int key_arrow_up = 38;
+constexpr int key_arrow_right = 39;
+constexpr int key_arrow_down = 40;
+constexpr int key_print_screen = 44;
+constexpr int key_insert = 45;
+constexpr int key_delete = 46;
+constexpr int key_left_windows = 91;
+constexpr int key_right_windows = 92;
+constexpr int key_application = 93;
+constexpr int key_numpad_0 = 96;  // to key_numpad_0 + 9
+constexpr int key_numpad_multiply = 106;
+constexpr int key_numpad_add = 107;
+constexpr int key_numpad_subtract = 109;
+constexpr int key_numpad_decimal = 110;
+constexpr int key_numpad_divide = 111;
+constexpr int key_f1 = 112;   // to key_f1 + 11 (F12)
+constexpr int key_f13 = 124;  // to key_f13 + 11 (F24)
+constexpr int key_num_lock = 144;
+constexpr int key_scroll_lock = 145;
+constexpr int key_left_shift = 160;
+constexpr int key_right_shift = 161;
+constexpr int key_left_ctrl = 162;
+constexpr int key_right_ctrl = 163;
+constexpr int key_left_alt = 164;
+constexpr int key_right_alt = 165;
+constexpr int key_semicolon = 186;
+constexpr int key_equals = 187;
+constexpr int key_comma = 188;
+constexpr int key_minus = 189;
+constexpr int key_period = 190;
+constexpr int key_slash = 191;
+constexpr int key_backquote = 192;
+constexpr int key_left_bracket = 219;
+constexpr int key_backslash = 220;
+constexpr int key_right_bracket = 221;
+constexpr int key_quote = 222;
+
+// Mouse buttons, as mouse_hit and mouse_down number them.
+constexpr int mouse_left = 1;
+constexpr int mouse_right = 2;
+constexpr int mouse_middle = 3;
+
 // --- Embedded files
 void register_embedded(std::string_view name, const unsigned char *bytes, std::size_t size);
 
