@@ -171,7 +171,7 @@ TEST_F(gl_equivalence, sprites_scaled_and_turned_about_their_handles) {
             int i = 0;
             for (auto [rotation, sx, sy] : poses) {
                 set_transform(rotation, sx, sy);
-                for (int frame = 0; frame < 10; frame += 3)
+                for (int frame = 0; frame < strip_frames; frame += 3)
                     draw_image(sprites, 60.0f + (i % 4) * 150 + frame * 3, 110.0f + (i / 4) * 220 + frame * 7,
                                frame);
                 ++i;
@@ -218,7 +218,7 @@ TEST_F(gl_equivalence, grabbed_picture_is_the_screen_as_drawn_so_far) {
         set_color(0, 0, 0);
         draw_rect(10, 10, 40, 30);  // pure black: masked away in the grab
         set_color(255, 255, 255);
-        draw_image(sprites, 60, 50, 4);
+        draw_image(sprites, 60, 50, item_crewwoman);
         grab_image(grabbed, 0, 0, 1);
         grab_image(grabbed, 600, 440, 0);  // hangs off the screen: black there
         clear_screen();
@@ -257,7 +257,10 @@ TEST_F(gl_equivalence, title_menu_and_play_frames_of_the_game) {
         const char *name;
         int mini;  // -1: the title menu
         int frames;
-    } cases[] = {{"title", -1, 5}, {"saltburst", 0, 240}, {"dizzyburst", 1, 300}, {"bladeburst", 2, 300}};
+    } cases[] = {{"title", -1, 5},
+                 {"saltburst", mini_saltburst, 240},
+                 {"dizzyburst", mini_dizzyburst, 300},
+                 {"bladeburst", mini_bladeburst, 300}};
     for (auto [name, mini, frames] : cases) {
         game g;
         if (mini >= 0) {

@@ -35,7 +35,7 @@ platform::headless &boot_here(const std::function<void(platform::headless &)> &w
 }
 
 platform::headless &boot_here_past_splash() {
-    return boot_here([](platform::headless &h) { h.press_key(27); });
+    return boot_here([](platform::headless &h) { h.press_key(key_escape); });
 }
 
 }  // namespace testing_support
@@ -55,5 +55,5 @@ bool game::frames(int n) {
 void game::start_play(int mini) {
     mini_game = mini;
     player_tag::reset();
-    game_state = 2;
+    game_state = screen_play;
 }

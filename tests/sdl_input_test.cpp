@@ -90,33 +90,33 @@ TEST(sdl_keys, keys_become_virtual_key_codes) {
         SDL_Scancode scan;
         int code;
     } cases[] = {
-        {SDLK_a, SDL_SCANCODE_A, 65},
-        {SDLK_z, SDL_SCANCODE_Z, 90},
-        {SDLK_0, SDL_SCANCODE_0, 48},
-        {SDLK_9, SDL_SCANCODE_9, 57},
-        {SDLK_F1, SDL_SCANCODE_F1, 112},
-        {SDLK_F12, SDL_SCANCODE_F12, 123},
-        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27},
-        {SDLK_SPACE, SDL_SCANCODE_SPACE, 32},
-        {SDLK_RETURN, SDL_SCANCODE_RETURN, 13},
-        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 13},
-        {SDLK_TAB, SDL_SCANCODE_TAB, 9},
-        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8},
-        {SDLK_LEFT, SDL_SCANCODE_LEFT, 37},
-        {SDLK_UP, SDL_SCANCODE_UP, 38},
-        {SDLK_RIGHT, SDL_SCANCODE_RIGHT, 39},
-        {SDLK_DOWN, SDL_SCANCODE_DOWN, 40},
-        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 160},
-        {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, 161},
-        {SDLK_LCTRL, SDL_SCANCODE_LCTRL, 162},
-        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 163},
-        {SDLK_LALT, SDL_SCANCODE_LALT, 164},
-        {SDLK_RALT, SDL_SCANCODE_RALT, 165},
-        {SDLK_DELETE, SDL_SCANCODE_DELETE, 46},
-        {SDLK_KP_0, SDL_SCANCODE_KP_0, 96},
-        {SDLK_KP_9, SDL_SCANCODE_KP_9, 105},
-        {SDLK_a, SDL_SCANCODE_Q, 65},       // a French keyboard's A sits where Q is elsewhere
-        {0x444, SDL_SCANCODE_A, 65},        // a Cyrillic letter: the key's place gives the code
+        {SDLK_a, SDL_SCANCODE_A, 'A'},
+        {SDLK_z, SDL_SCANCODE_Z, 'Z'},
+        {SDLK_0, SDL_SCANCODE_0, '0'},
+        {SDLK_9, SDL_SCANCODE_9, '9'},
+        {SDLK_F1, SDL_SCANCODE_F1, key_f1},
+        {SDLK_F12, SDL_SCANCODE_F12, key_f1 + 11},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, key_escape},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, key_space},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, key_return},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, key_return},
+        {SDLK_TAB, SDL_SCANCODE_TAB, key_tab},
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, key_backspace},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, key_arrow_left},
+        {SDLK_UP, SDL_SCANCODE_UP, key_arrow_up},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT, key_arrow_right},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN, key_arrow_down},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, key_left_shift},
+        {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, key_right_shift},
+        {SDLK_LCTRL, SDL_SCANCODE_LCTRL, key_left_ctrl},
+        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, key_right_ctrl},
+        {SDLK_LALT, SDL_SCANCODE_LALT, key_left_alt},
+        {SDLK_RALT, SDL_SCANCODE_RALT, key_right_alt},
+        {SDLK_DELETE, SDL_SCANCODE_DELETE, key_delete},
+        {SDLK_KP_0, SDL_SCANCODE_KP_0, key_numpad_0},
+        {SDLK_KP_9, SDL_SCANCODE_KP_9, key_numpad_0 + 9},
+        {SDLK_a, SDL_SCANCODE_Q, 'A'},      // a French keyboard's A sits where Q is elsewhere
+        {0x444, SDL_SCANCODE_A, 'A'},       // a Cyrillic letter: the key's place gives the code
         {SDLK_MUTE, SDL_SCANCODE_MUTE, 0},  // nothing the game can name
     };
     for (const auto &c : cases) {
@@ -202,22 +202,22 @@ TEST_F(sdl_events, key_presses_count_once_and_repeats_are_ignored) {
     events.take(key(SDLK_ESCAPE, true));
     events.take(key(SDLK_ESCAPE, true, true));
     events.take(key(SDLK_ESCAPE, true, true));
-    EXPECT_TRUE(key_down(27));
-    EXPECT_EQ(key_hit(27), 1);
+    EXPECT_TRUE(key_down(key_escape));
+    EXPECT_EQ(key_hit(key_escape), 1);
     events.take(key(SDLK_ESCAPE, false));
-    EXPECT_FALSE(key_down(27));
-    EXPECT_EQ(key_hit(27), 0);
+    EXPECT_FALSE(key_down(key_escape));
+    EXPECT_EQ(key_hit(key_escape), 0);
 }
 
 TEST_F(sdl_events, losing_focus_lets_go_of_held_keys_and_buttons) {
     events.take(key(SDLK_LCTRL, true));
     events.take(button(SDL_BUTTON_LEFT, true, 10, 10));
     events.take(window(SDL_WINDOWEVENT_FOCUS_LOST));
-    EXPECT_FALSE(key_down(162));
-    EXPECT_FALSE(mouse_down(1));
+    EXPECT_FALSE(key_down(key_left_ctrl));
+    EXPECT_FALSE(mouse_down(mouse_left));
     // The presses made before still count.
-    EXPECT_EQ(key_hit(162), 1);
-    EXPECT_EQ(mouse_hit(1), 1);
+    EXPECT_EQ(key_hit(key_left_ctrl), 1);
+    EXPECT_EQ(mouse_hit(mouse_left), 1);
 }
 
 TEST_F(sdl_events, mouse_buttons_are_numbered_as_the_game_expects_and_land_where_clicked) {
@@ -225,7 +225,8 @@ TEST_F(sdl_events, mouse_buttons_are_numbered_as_the_game_expects_and_land_where
     struct {
         Uint8 sdl;
         int game;
-    } cases[] = {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 3}};
+    } cases[] = {
+        {SDL_BUTTON_LEFT, mouse_left}, {SDL_BUTTON_RIGHT, mouse_right}, {SDL_BUTTON_MIDDLE, mouse_middle}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.game);
         events.take(button(c.sdl, true, 640, 360));
@@ -236,7 +237,7 @@ TEST_F(sdl_events, mouse_buttons_are_numbered_as_the_game_expects_and_land_where
     EXPECT_EQ(mouse_x(), 320);
     EXPECT_EQ(mouse_y(), 240);
     events.take(button(SDL_BUTTON_X1, true, 160, 0));
-    for (int b = 0; b < 4; ++b) EXPECT_EQ(mouse_hit(b), 0) << b;
+    for (int b = 0; b <= mouse_middle; ++b) EXPECT_EQ(mouse_hit(b), 0) << b;
 }
 
 TEST_F(sdl_events, pointer_follows_the_window_size_the_system_reports) {
