@@ -30,7 +30,7 @@ draw_globals &globals() {
     return g;
 }
 
-void log_draw(const char *op, std::int32_t img, int frame, float x, float y, float w, float h,
+void log_draw(draw_op op, std::int32_t img, int frame, float x, float y, float w, float h,
               std::string_view text = {}) {
     if (!logging()) return;
     const draw_state &s = globals().state;
@@ -126,14 +126,20 @@ void redraw(const std::vector<draw_record> &log) {
         set_color(d.r, d.g, d.b);
         set_alpha(d.alpha);
         set_transform(d.rotation, d.sx, d.sy);
-        if (d.op == "image")
-            draw_image(image{d.image}, d.x, d.y, d.frame);
-        else if (d.op == "clear")
-            clear_screen();
-        else if (d.op == "rect")
-            draw_rect(d.x, d.y, d.w, d.h);
-        else if (d.op == "text")
-            draw_text(d.text, d.x, d.y);
+        switch (d.op) {
+            case draw_op::image:
+                draw_image(image{d.image}, d.x, d.y, d.frame);
+                break;
+            case draw_op::clear:
+                clear_screen();
+                break;
+            case draw_op::rect:
+                draw_rect(d.x, d.y, d.w, d.h);
+                break;
+            case draw_op::text:
+                draw_text(d.text, d.x, d.y);
+                break;
+        }
     }
 }
 
@@ -176,7 +182,7 @@ bool save_png(const frame_buffer &frame, const std::string &path) {
 using platform::globals;
 
 void clear_screen() {
-    platform::log_draw("clear", 0, 0, 0, 0, 0, 0);
+    platform::log_draw(platform::draw_op::clear, 0, 0, 0, 0, 0, 0);
     platform::active_renderer().clear();
 }
 
@@ -200,7 +206,7 @@ void set_transform(float degrees, float sx, float sy) {
 }
 
 void draw_image(image img, float x, float y, int frame) {
-    platform::log_draw("image", img.id, frame, x, y, 0, 0);
+    platform::log_draw(platform::draw_op::image, img.id, frame, x, y, 0, 0);
     const platform::image_rec *rec = platform::find_image(img.id);
     if (!rec || !rec->has_frame(frame)) return;
     platform::active_renderer().picture(img.id, frame, rec->frame_view(frame),
@@ -209,12 +215,12 @@ void draw_image(image img, float x, float y, int frame) {
 }
 
 void draw_rect(float x, float y, float width, float height) {
-    platform::log_draw("rect", 0, 0, x, y, width, height);
+    platform::log_draw(platform::draw_op::rect, 0, 0, x, y, width, height);
     platform::active_renderer().rect(x, y, width, height, globals().state);
 }
 
 void draw_text(std::string_view text, float x, float y) {
-    platform::log_draw("text", 0, 0, x, y, 0, 0, text);
+    platform::log_draw(platform::draw_op::text, 0, 0, x, y, 0, 0, text);
     const std::vector<platform::placed_glyph> glyphs = platform::layout_text(globals().font, text);
     if (glyphs.empty()) return;
     platform::active_renderer().text(globals().font, glyphs, x, y, globals().state);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// SALTBURST_SIMD4_PLAIN forces the plain loops, to check them against the vector units.
+#if defined(SALTBURST_SIMD4_PLAIN)
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #define SALTBURST_SIMD4_SSE2 1
 #elif defined(__wasm_simd128__)

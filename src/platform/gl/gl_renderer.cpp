@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -112,7 +113,8 @@ void main() {
 }
 )";
 
-constexpr const char *fragment_source = R"(#version 330 core
+// The fragment shader's body; fragment_source() puts the blend-mode and sample-kind codes in front.
+constexpr const char *fragment_body = R"(
 uniform sampler2D u_texture;
 flat in vec2 v_origin;
 flat in vec2 v_handle;
@@ -132,29 +134,29 @@ void main() {
     vec2 t = vec2(v_inv.x * d.x + v_inv.y * d.y, v_inv.z * d.x + v_inv.w * d.y) + v_handle;
     if (t.x < 0.0 || t.y < 0.0 || t.x >= v_size.x || t.y >= v_size.y) discard;
     vec4 s;
-    if (v_kind == 2)
+    if (v_kind == SAMPLE_FLAT)
         s = vec4(1.0);
-    else if (v_kind == 1)
+    else if (v_kind == SAMPLE_BILINEAR)
         s = textureLod(u_texture, (v_offset + t) / vec2(textureSize(u_texture, 0)), 0.0);
     else
         s = texelFetch(u_texture, ivec2(v_offset + floor(t)), 0);
     vec3 c = s.rgb * v_tint;
-    if (v_mode == 2) {
+    if (v_mode == BLEND_SOLID) {
         o_colour = vec4(c, 0.0);
         o_factor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
     float sa = floor(s.a * 255.0 + 0.5);
     if (sa == 0.0) discard;
-    if (v_mode >= 3) {
+    if (v_mode == BLEND_ALPHA || v_mode == BLEND_LIGHT || v_mode == BLEND_SHADE) {
         float a = floor(sa * v_alpha + 0.5) / 255.0;
         if (a == 0.0) discard;
-        if (v_mode == 5) {
+        if (v_mode == BLEND_SHADE) {
             o_colour = vec4(0.0);
             o_factor = vec4(c * a + (1.0 - a), 1.0);
         } else {
             o_colour = vec4(c * a, 0.0);
-            o_factor = vec4(vec3(v_mode == 4 ? 1.0 : 1.0 - a), 1.0);
+            o_factor = vec4(vec3(v_mode == BLEND_LIGHT ? 1.0 : 1.0 - a), 1.0);
         }
         return;
     }
@@ -163,6 +165,27 @@ void main() {
     o_factor = vec4(0.0, 0.0, 0.0, 1.0);
 }
 )";
+
+// The fragment shader with the codes it compares taken from the C++ constants, so the two cannot drift.
+std::string fragment_source() {
+    std::string s = "#version 330 core\n";
+    auto define = [&](const char *name, int value) {
+        s += "#define ";
+        s += name;
+        s += ' ';
+        s += std::to_string(value);
+        s += '\n';
+    };
+    define("BLEND_MASK", blend_mask);
+    define("BLEND_SOLID", blend_solid);
+    define("BLEND_ALPHA", blend_alpha);
+    define("BLEND_LIGHT", blend_light);
+    define("BLEND_SHADE", blend_shade);
+    define("SAMPLE_NEAREST", static_cast<int>(sample_nearest));
+    define("SAMPLE_BILINEAR", static_cast<int>(sample_bilinear));
+    define("SAMPLE_FLAT", static_cast<int>(sample_flat));
+    return s + fragment_body;
+}
 
 // The blend mode as the rasterizer treats it: anything unknown draws as a mask.
 int blend_of(const draw_state &s) {
@@ -270,7 +293,7 @@ bool renderer_impl::init(std::string &error) {
 
     gl_name vs, fs;
     if (!compile(gl_, GL_VERTEX_SHADER, vertex_source, vs, error) ||
-        !compile(gl_, GL_FRAGMENT_SHADER, fragment_source, fs, error))
+        !compile(gl_, GL_FRAGMENT_SHADER, fragment_source().c_str(), fs, error))
         return false;
     program_ = gl_name(&gl_, gl_.CreateProgram(), delete_program);
     gl_.AttachShader(program_.get(), vs.get());
