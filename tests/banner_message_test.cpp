@@ -15,7 +15,7 @@ banner_state now() { return {message.enable, message.mode, message.counter, mess
 std::vector<platform::draw_record> texts(game &g) {
     std::vector<platform::draw_record> out;
     for (const auto &r : g.draws())
-        if (r.op == "text" && (r.y == 250.0f || r.y == 252.0f)) out.push_back(r);
+        if (r.op == platform::draw_op::text && (r.y == 250.0f || r.y == 252.0f)) out.push_back(r);
     return out;
 }
 

@@ -6,14 +6,14 @@ namespace {
 std::vector<platform::draw_record> texts_starting(game &g, const std::string &prefix) {
     std::vector<platform::draw_record> found;
     for (const auto &d : g.draws())
-        if (d.op == "text" && d.text.rfind(prefix, 0) == 0) found.push_back(d);
+        if (d.op == platform::draw_op::text && d.text.rfind(prefix, 0) == 0) found.push_back(d);
     return found;
 }
 
 std::vector<platform::draw_record> sprite_draws_at_y(game &g, float y) {
     std::vector<platform::draw_record> found;
     for (const auto &d : g.draws())
-        if (d.op == "image" && d.image == sprites.id && d.y == y) found.push_back(d);
+        if (d.op == platform::draw_op::image && d.image == sprites.id && d.y == y) found.push_back(d);
     return found;
 }
 

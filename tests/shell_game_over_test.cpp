@@ -14,7 +14,7 @@ game at_game_over() {
 
 bool prompt_drawn(game &g) {
     for (const auto &d : g.draws())
-        if (d.op == "text" && d.text == "Click Mouse or Joy Button") return true;
+        if (d.op == platform::draw_op::text && d.text == "Click Mouse or Joy Button") return true;
     return false;
 }
 
@@ -88,7 +88,7 @@ TEST(game_over, titles_and_their_shadows_sit_where_drawn) {
         SCOPED_TRACE(text);
         std::vector<platform::draw_record> drawn;
         for (const auto &d : g.draws())
-            if (d.op == "text" && d.text == text) drawn.push_back(d);
+            if (d.op == platform::draw_op::text && d.text == text) drawn.push_back(d);
         ASSERT_EQ(drawn.size(), 2u);
         const int w = text_width(text);
         EXPECT_EQ(drawn[0].x, 324 - w / 2);

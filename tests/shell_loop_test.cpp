@@ -96,9 +96,9 @@ TEST(frame_loop, the_frame_that_opens_the_pause_is_presented_with_the_field_and_
     EXPECT_EQ(g.backend().frames(), frames + 1);
     bool bubble_drawn = false, score_drawn = false, goal_drawn = false;
     for (const auto &d : g.draws()) {
-        bubble_drawn |= d.op == "image" && d.image == sprites.id && d.frame == frame_ring;
-        score_drawn |= d.op == "text" && d.text.rfind("Score: ", 0) == 0;
-        goal_drawn |= d.op == "text" && d.text.rfind("Goal x", 0) == 0;
+        bubble_drawn |= d.op == platform::draw_op::image && d.image == sprites.id && d.frame == frame_ring;
+        score_drawn |= d.op == platform::draw_op::text && d.text.rfind("Score: ", 0) == 0;
+        goal_drawn |= d.op == platform::draw_op::text && d.text.rfind("Goal x", 0) == 0;
     }
     EXPECT_TRUE(bubble_drawn) << "the pausing frame is a play frame";
     // The heads-up display that follows the trigger already sees the pause state: top line only.

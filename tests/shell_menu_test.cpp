@@ -14,7 +14,8 @@ struct drawn_row {
 std::vector<drawn_row> rows_drawn(game &g) {
     std::vector<drawn_row> rows;
     for (const auto &d : g.draws())
-        if (d.op == "text" && d.y >= 250 && d.y <= 375 && !(d.r == 5 && d.g == 5 && d.b == 5))
+        if (d.op == platform::draw_op::text && d.y >= 250 && d.y <= 375 &&
+            !(d.r == 5 && d.g == 5 && d.b == 5))
             rows.push_back({d.text, d.r, d.g, d.b});
     return rows;
 }

@@ -24,7 +24,7 @@ TEST(splash, holds_full_strength_for_331_frames_then_fades) {
     game g = with_splash();
     std::vector<float> alphas;
     for (const auto &d : g.draws())
-        if (d.op == "image" && d.x == 320 && d.y == 220) alphas.push_back(d.alpha);
+        if (d.op == platform::draw_op::image && d.x == 320 && d.y == 220) alphas.push_back(d.alpha);
     ASSERT_EQ(alphas.size(), 431u);
     EXPECT_EQ(alphas[330], 1.0f);
     EXPECT_FLOAT_EQ(alphas[331], 0.99f);

@@ -108,7 +108,7 @@ class sdl_peer {
         renderer_.reset(SDL_CreateSoftwareRenderer(target_.get()));
         if (!renderer_) return false;
         for (const platform::draw_record &d : log) {
-            if (d.op == "image") {
+            if (d.op == platform::draw_op::image) {
                 const auto key = std::make_pair(d.image, d.frame);
                 if (pictures_.count(key)) continue;
                 const platform::image_rec *rec = platform::find_image(d.image);
@@ -121,7 +121,7 @@ class sdl_peer {
                                   0,
                                   v.width,
                                   v.height};
-            } else if (d.op == "text" && !texts_.count(d.text)) {
+            } else if (d.op == platform::draw_op::text && !texts_.count(d.text)) {
                 texts_[d.text] = text_picture(d.text);
             }
         }
@@ -131,22 +131,22 @@ class sdl_peer {
     void draw(const std::vector<platform::draw_record> &log) {
         SDL_Renderer *r = renderer_.get();
         for (const platform::draw_record &d : log) {
-            if (d.op == "clear") {
+            if (d.op == platform::draw_op::clear) {
                 SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
                 SDL_RenderClear(r);
                 continue;
             }
             const Uint8 alpha = bench::sdl_alpha(d.alpha);
-            if (d.op == "rect") {
+            if (d.op == platform::draw_op::rect) {
                 bench::fill_rect(r, d);
                 continue;
             }
             const picture *p = nullptr;
-            if (d.op == "image") {
+            if (d.op == platform::draw_op::image) {
                 auto it = pictures_.find(std::make_pair(d.image, d.frame));
                 if (it != pictures_.end()) p = &it->second;
-            } else if (d.op == "text") {
+            } else if (d.op == platform::draw_op::text) {
                 auto it = texts_.find(d.text);
                 if (it != texts_.end()) p = &it->second;
             }
@@ -231,7 +231,7 @@ void heavy_frame_section(int repeats) {
     bench::run_heavy_frame();
     const std::vector<platform::draw_record> log = platform::draw_log();
     std::size_t texts = 0;
-    for (const auto &d : log) texts += d.op == "text";
+    for (const auto &d : log) texts += d.op == platform::draw_op::text;
     // A fingerprint of the finished picture (FNV-1a), so a change to the rasterizer that alters a
     // single pixel shows.
     std::uint64_t print = 0xcbf29ce484222325ULL;

@@ -62,7 +62,7 @@ class sdl_peer {
         SDL_GetRendererInfo(renderer_.get(), &info);
         name_ = info.name;
         for (const platform::draw_record &d : log) {
-            if (d.op != "image" || pictures_.count(d.image)) continue;
+            if (d.op != platform::draw_op::image || pictures_.count(d.image)) continue;
             const platform::image_rec *rec = platform::find_image(d.image);
             if (!rec) continue;
             pictures_[d.image] =
@@ -78,21 +78,21 @@ class sdl_peer {
     void draw(const std::vector<platform::draw_record> &log) {
         SDL_Renderer *r = renderer_.get();
         for (const platform::draw_record &d : log) {
-            if (d.op == "clear") {
+            if (d.op == platform::draw_op::clear) {
                 SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
                 SDL_RenderClear(r);
                 continue;
             }
             const Uint8 alpha = bench::sdl_alpha(d.alpha);
-            if (d.op == "rect") {
+            if (d.op == platform::draw_op::rect) {
                 bench::fill_rect(r, d);
-            } else if (d.op == "image") {
+            } else if (d.op == platform::draw_op::image) {
                 auto it = pictures_.find(d.image);
                 const platform::image_rec *rec = platform::find_image(d.image);
                 if (it == pictures_.end() || !rec) continue;
                 const SDL_Rect src{0, d.frame * rec->height, rec->width, rec->height};
                 copy(it->second.get(), d, src, -rec->handle_x, -rec->handle_y, alpha);
-            } else if (d.op == "text" && atlas_) {
+            } else if (d.op == platform::draw_op::text && atlas_) {
                 for (const platform::placed_glyph &g : platform::layout_text(game_font.id, d.text)) {
                     const auto at = g.picture.pixels - atlas_base_;
                     const SDL_Rect src{int(at % g.picture.stride), int(at / g.picture.stride),
@@ -193,7 +193,8 @@ void heavy_frame_section(int repeats) {
     screen->make_current();
 
     std::size_t images = 0, texts = 0;
-    for (const auto &d : log) images += d.op == "image", texts += d.op == "text";
+    for (const auto &d : log)
+        images += d.op == platform::draw_op::image, texts += d.op == platform::draw_op::text;
     std::printf("  %zu draws (%zu pictures, %zu texts); GL through Mesa llvmpipe (software GL) in Xvfb\n",
                 log.size(), images, texts);
     row("GL renderer: whole game frame, CPU to swap", frame_cpu);
