@@ -29,7 +29,6 @@ work_dir::~work_dir() {
 
 platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading) {
     platform::headless &h = platform::install_headless();
-    clear_program_globals();
     if (while_loading) while_loading(h);
     startup();
     return h;

@@ -325,7 +325,6 @@ void startup_section(int repeats) {
     for (int i = 0; i < repeats; ++i) {
         platform::headless &h = platform::install_headless();
         platform::force_seed(1);
-        clear_program_globals();
         double start = 0, first = -1;
         h.on_present = [&](int) {
             if (first < 0) first = wall_ms() - start;

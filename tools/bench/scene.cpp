@@ -42,7 +42,6 @@ void age(specialfx_tag &fx, int frames) {
 void boot_headless_game() {
     platform::headless &h = platform::install_headless();
     platform::force_seed(scene_seed);
-    clear_program_globals();
     h.press_key(27);
     startup();
 }

@@ -34,7 +34,6 @@ int main(int argc, char **argv) {
         return 2;
     }
     platform::headless &h = platform::install_headless();
-    clear_program_globals();
     h.press_key(27);
     startup();
 
