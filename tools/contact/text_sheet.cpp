@@ -309,7 +309,6 @@ int main(int argc, char **argv) {
         return 1;
     }
     platform::headless &h = platform::install_headless();
-    clear_program_globals();
     h.press_key(key_escape);
     startup();
     // The font under test takes the game font's place, at the game's size and style.
