@@ -179,6 +179,7 @@ class sdl_backend final : public backend {
     bool window_gone_ = false;
     bool released_ = false;
     bool full_screen_ = true;
+    bool pointer_to_follow_ = false;     // the window changed size on a switch: move the pointer with it
     bool screen_saver_allowed_ = false;  // SDL keeps the screen saver off from the start
 };
 
@@ -331,6 +332,8 @@ void sdl_backend::handle(const SDL_Event &e) {
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
         follow_window_size();
+        // After a switch the system pointer is put back over the picture pixel the game points at.
+        if (std::exchange(pointer_to_follow_, false)) warp_pointer(mouse_x(), mouse_y());
     }
     if (events_.take_window_switch()) switch_window_mode();
 }
@@ -363,6 +366,7 @@ void sdl_backend::switch_window_mode() {
                               static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
     }
     follow_window_size();
+    pointer_to_follow_ = true;
 }
 
 // The screen saver stays off while the game is the active window, and may come while it is not.
