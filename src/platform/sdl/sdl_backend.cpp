@@ -380,14 +380,11 @@ void sdl_backend::follow_activity() {
         SDL_DisableScreenSaver();
 }
 
-// The game has waited for its music and written its files: the window goes at once and the process
-// with it, without waiting for the audio thread or the GL driver to wind down (the system reclaims
-// both). Only what is still buffered on the standard streams is written out first.
+// The game has waited for its music and written its files: the process ends at once, and the window
+// with it as the display server lets go of a client's windows, without waiting for the audio thread or
+// the GL driver to wind down (hiding the window first would wait for the server's answer). Only what
+// is still buffered on the standard streams is written out first.
 void sdl_backend::end_program() {
-    if (window_ && !window_gone_) {
-        SDL_HideWindow(window_.get());
-        SDL_PumpEvents();
-    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(0);
