@@ -27,6 +27,8 @@ if(NOT _saltburst_exe_dir)
 endif()
 file(RELATIVE_PATH _saltburst_checkout_data ${_saltburst_exe_dir} ${PROJECT_SOURCE_DIR}/data)
 target_compile_definitions(saltburst PRIVATE SALTBURST_CHECKOUT_DATA="${_saltburst_checkout_data}")
+# Relocations resolved at start-up and then made read-only, as Debian builds its packages.
+target_link_options(saltburst PRIVATE LINKER:-z,relro,-z,now)
 
 # The metainfo's newest release must be this version, so that software centres show what is installed.
 file(READ ${SALTBURST_PACKAGING}/${SALTBURST_APP_ID}.metainfo.xml _saltburst_metainfo)
