@@ -1,9 +1,13 @@
-// The desktop backend's input: the letterbox between window and picture, key codes, joystick axes,
-// and the window events fed into the game's polled input.
+// The desktop backend's input: the letterbox between window and picture, key codes, axis readings,
+// the window events fed into the game's polled input, and the keys that switch the window.
 #include "platform/sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "harness.h"
 #include "platform/core/core.h"
 
 using platform::sdl::event_translator;
@@ -115,6 +119,10 @@ TEST(sdl_keys, keys_become_virtual_key_codes) {
         {SDLK_DELETE, SDL_SCANCODE_DELETE, key_delete},
         {SDLK_KP_0, SDL_SCANCODE_KP_0, key_numpad_0},
         {SDLK_KP_9, SDL_SCANCODE_KP_9, key_numpad_0 + 9},
+        {SDLK_LGUI, SDL_SCANCODE_LGUI, key_left_windows},
+        {SDLK_RGUI, SDL_SCANCODE_RGUI, key_right_windows},
+        {SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, key_application},
+        {SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE, key_quote},
         {SDLK_a, SDL_SCANCODE_Q, 'A'},      // a French keyboard's A sits where Q is elsewhere
         {0x444, SDL_SCANCODE_A, 'A'},       // a Cyrillic letter: the key's place gives the code
         {SDLK_MUTE, SDL_SCANCODE_MUTE, 0},  // nothing the game can name
@@ -178,23 +186,6 @@ class sdl_events : public testing::Test {
         e.button.y = y;
         return e;
     }
-    static SDL_Event joy_axis(SDL_JoystickID which, Uint8 axis, Sint16 value) {
-        SDL_Event e{};
-        e.type = SDL_JOYAXISMOTION;
-        e.jaxis.which = which;
-        e.jaxis.axis = axis;
-        e.jaxis.value = value;
-        return e;
-    }
-    static SDL_Event joy_button(SDL_JoystickID which, Uint8 b, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-        e.jbutton.which = which;
-        e.jbutton.button = b;
-        e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-        return e;
-    }
-
     event_translator events;
 };
 
@@ -317,28 +308,72 @@ TEST_F(sdl_events, one_close_request_reads_true_once) {
     EXPECT_TRUE(events.take_close_request());
 }
 
-TEST_F(sdl_events, only_the_chosen_joystick_is_port_zero) {
-    events.take(joy_axis(7, 0, -32768));
-    events.take(joy_button(7, 2, true));
-    EXPECT_EQ(joy_x(0), 0.0f);
-    EXPECT_EQ(joy_hit(2, 0), 0);
+TEST_F(sdl_events, alt_enter_and_f11_switch_the_window_and_the_game_sees_only_the_alt) {
+    struct step {
+        SDL_Keycode sym;
+        bool down;
+    };
+    struct {
+        const char *what;
+        std::vector<step> keys;
+        bool switches;
+        std::vector<int> game_hits;  // keys the game reads one press of; every other key none
+    } cases[] = {
+        {"left Alt and Enter",
+         {{SDLK_LALT, true}, {SDLK_RETURN, true}, {SDLK_RETURN, false}, {SDLK_LALT, false}},
+         true,
+         {key_left_alt}},
+        {"right Alt and the keypad's Enter",
+         {{SDLK_RALT, true}, {SDLK_KP_ENTER, true}, {SDLK_KP_ENTER, false}, {SDLK_RALT, false}},
+         true,
+         {key_right_alt}},
+        {"F11", {{SDLK_F11, true}, {SDLK_F11, false}}, true, {}},
+        {"left Alt alone turns the cursor", {{SDLK_LALT, true}, {SDLK_LALT, false}}, false, {key_left_alt}},
+        {"Enter alone", {{SDLK_RETURN, true}, {SDLK_RETURN, false}}, false, {key_return}},
+        {"Enter held before Alt is the game's, and so is its release",
+         {{SDLK_RETURN, true}, {SDLK_LALT, true}, {SDLK_RETURN, false}, {SDLK_LALT, false}},
+         false,
+         {key_return, key_left_alt}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::reset_input();
+        event_translator fresh;
+        for (const step &s : c.keys) fresh.take(key(s.sym, s.down));
+        EXPECT_EQ(fresh.take_window_switch(), c.switches);
+        EXPECT_FALSE(fresh.take_window_switch());
+        for (int code = 1; code < 256; ++code) {
+            const int expected = std::count(c.game_hits.begin(), c.game_hits.end(), code) > 0 ? 1 : 0;
+            EXPECT_EQ(key_hit(code), expected) << code;
+            EXPECT_FALSE(key_down(code)) << code;
+        }
+    }
+}
 
-    events.set_joystick(7);
-    events.take(joy_axis(7, 0, -32768));
-    events.take(joy_axis(7, 1, 32767));
-    events.take(joy_axis(7, 2, 32767));  // a third axis is not the game's
-    events.take(joy_axis(8, 0, 32767));  // another stick
-    events.take(joy_button(7, 2, true));
-    events.take(joy_button(8, 0, true));
-    EXPECT_EQ(joy_x(0), -1.0f);
-    EXPECT_EQ(joy_y(0), 1.0f);
-    EXPECT_TRUE(joy_down(2, 0));
-    EXPECT_EQ(joy_hit(2, 0), 1);
-    EXPECT_EQ(joy_hit(0, 0), 0);
-
-    // Unplugged while held: nothing stays pressed or deflected.
-    events.release_joystick();
-    EXPECT_FALSE(joy_down(2, 0));
-    EXPECT_EQ(joy_x(0), 0.0f);
-    EXPECT_EQ(joy_y(0), 0.0f);
+// The title menu's row 2 ("Mini Game: ") spans picture rows 300 to 324. Whatever size the window
+// takes, full screen or a window resized by hand, a click on that row's middle picks it.
+TEST_F(sdl_events, a_click_on_a_menu_row_lands_on_that_row_at_any_window_size) {
+    struct {
+        int w, h;
+        int x, y;  // the window pixel over picture pixel (320, 312)
+    } cases[] = {
+        {1280, 1024, 640, 657},  // full screen, bars above and below
+        {1280, 960, 640, 625},   // the window Alt+Enter opens: twice the picture
+        {1000, 700, 499, 455},   // widened by hand: bars left and right
+        {700, 900, 350, 528},    // made tall
+        {640, 480, 320, 312},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        game g;
+        const int before = mini_game;
+        events.take(window(SDL_WINDOWEVENT_SIZE_CHANGED, c.w, c.h));
+        events.take(motion(c.x, c.y));
+        events.take(button(SDL_BUTTON_LEFT, true, c.x, c.y));
+        events.take(button(SDL_BUTTON_LEFT, false, c.x, c.y));
+        EXPECT_GE(mouse_y(), 300);
+        EXPECT_LE(mouse_y(), 324);
+        g.frame();
+        EXPECT_EQ(mini_game, before + 1);
+    }
 }

@@ -1,6 +1,7 @@
 // saltburst-bench-desktop: the desktop's figures, each next to a peer measured in the same run: the heavy
 // frame drawn by the GL renderer against SDL2's accelerated renderer, whole replayed games with GL, the
-// CPU used while the window is inactive, and the spread of frame intervals under the pacing timer.
+// CPU used while the window is inactive, the spread of frame intervals under the pacing timer, and how
+// soon the process ends once asked to close.
 #include <SDL.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -343,6 +344,48 @@ void inactive_section(const fs::path &game, const fs::path &data, double seconds
     tools::goal("inactive CPU", idle_share, 1.0, "% of a core");
 }
 
+// --- 5. quitting: from a request to close to the end of the process
+
+void quit_section(const fs::path &game, const fs::path &data, int runs) {
+    std::printf("\n5. Quitting: the real game asked to close in its title menu, music playing (%d runs)\n",
+                runs);
+    if (!fs::exists(game)) {
+        std::printf("  no game executable at %s\n", game.c_str());
+        return;
+    }
+    std::vector<double> ends;
+    for (int i = 0; i < runs; ++i) {
+        tools::work_dir dir(data, "saltburst-desk");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.path().c_str()) != 0) _exit(127);
+            execl(game.c_str(), game.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // The splash runs its 431 frames and its 500 ms wait (longer on a busy machine), then the title
+        // menu plays the intro track; a request made during the splash would wait for its end.
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        const double asked = wall_ms();
+        kill(pid, SIGTERM);  // SDL makes it a request to close, as the window's close button is
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0 && wall_ms() - asked < 5000)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const double ended = wall_ms() - asked;
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            std::printf("  run %d: still running 5 s after the request\n", i + 1);
+            continue;
+        }
+        ends.push_back(ended);
+    }
+    if (ends.empty()) return;
+    row("request to close -> process ended", ends);
+    std::printf("  %-52s %8.1f ms (the peer: the game's own wait after stopping the music)\n",
+                "the game's wait", 500.0);
+    tools::goal("process end after the game's 500 ms wait, median", percentile(ends, 0.5) - 500, 100, "ms");
+}
+
 // --- 4. pacing under the sleeping timer
 
 void pacing_section(int frames) {
@@ -426,5 +469,6 @@ int main(int argc, char **argv) {
         pacing_section(frames);
         fs::current_path(previous);
     }
+    if (only == 0 || only == 5) quit_section(fs::weakly_canonical(game), data, 3);
     return 0;
 }
