@@ -353,6 +353,10 @@ int main(int argc, char **argv) {
             return 1;
         }
         if (seeds == 0) after_first_kb = resident_kb();
+        // A long run says how far it has come, once for every 100,000 frames.
+        if (played / 100000 != (played - counts.loop_frames) / 100000)
+            std::fprintf(stderr, "soak: %lld frames, seed %d, resident memory %ld kB\n", played, seed,
+                         resident_kb());
     }
     const double seconds = (tools::wall_ms() - start_ms) / 1000;
     std::printf("soak: %lld frames over %d seeds (from %d), no violation\n", played, seeds, o.first_seed);
