@@ -71,10 +71,23 @@ bool write_all(int fd, const std::vector<unsigned char> &data) {
     return true;
 }
 
-// Writes data to a temporary file beside path and renames it over path.
+// Makes a finished rename last through a power cut: the folder's entry is flushed too.
+void flush_folder_of(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes data to a temporary file beside path and renames it over path. A temporary file that an
+// interrupted run left behind is never read; it is removed first, whatever its permissions, and made
+// anew (never followed, should it be a link).
 bool replace_file(const std::string &path, const std::vector<unsigned char> &data) {
     const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const bool written = write_all(fd, data) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
@@ -82,6 +95,7 @@ bool replace_file(const std::string &path, const std::vector<unsigned char> &dat
         std::remove(temp.c_str());
         return false;
     }
+    flush_folder_of(path);
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/sdl/sdl_pacing.h"
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sdl_present.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_x11.h"
 
 namespace platform {
@@ -181,6 +182,8 @@ class sdl_backend final : public backend {
     bool full_screen_ = true;
     bool pointer_to_follow_ = false;     // the window changed size on a switch: move the pointer with it
     bool screen_saver_allowed_ = false;  // SDL keeps the screen saver off from the start
+    sdl::end_signals end_signals_;
+    bool ending_ = false;  // an end signal came: the game ends as on a close request, even while inactive
 };
 
 bool sdl_backend::open_display(int width, int height, bool fullscreen) {
@@ -265,14 +268,14 @@ void sdl_backend::present(const frame_buffer &frame) {
 bool sdl_backend::window_inactive() {
     pump();
     follow_activity();
-    if (!events_.inactive() || window_gone_) return false;
+    if (!events_.inactive() || window_gone_ || ending_) return false;
     // The game asks again and again while inactive: wait for the next event rather than spin.
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, 100) != 0) {
         handle(e);
         pump();
     }
-    return events_.inactive() && !window_gone_;
+    return events_.inactive() && !window_gone_ && !ending_;
 }
 
 void sdl_backend::delay(int milliseconds) {
@@ -309,6 +312,10 @@ int sdl_backend::joy_count() {
 }
 
 void sdl_backend::pump() {
+    if (sdl::end_signals::take()) {
+        ending_ = true;
+        events_.request_close();
+    }
     if (!video_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) handle(e);
