@@ -69,7 +69,7 @@ panel take(F draw) {
     panel p;
     p.picture = platform::back_buffer();
     for (const draw_record &d : platform::draw_log())
-        if (d.op == "text") p.texts.push_back(d);
+        if (d.op == platform::draw_op::text) p.texts.push_back(d);
     return p;
 }
 
