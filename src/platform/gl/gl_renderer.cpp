@@ -276,6 +276,8 @@ class renderer_impl final : public gl_renderer {
   private:
     gl_name make_texture(int width, int height, const std::uint32_t *pixels);
     const image_texture *texture_for(std::int32_t image);
+    // A one-frame image's texture made anew, transparent black throughout; null when it is too large.
+    const image_texture *blank_texture_for(std::int32_t image, const image_rec &rec);
     atlas_texture *atlas_for(std::int32_t font_id);
     // Fills the geometry and state of a quad; false when the state can show nothing.
     bool place(instance &q, double x, double y, double handle_x, double handle_y, double width, double height,
@@ -362,6 +364,20 @@ bool renderer_impl::init(std::string &error) {
     }
     const std::uint32_t white = 0xFFFFFFFFu;
     white_ = make_texture(1, 1, &white);
+    {
+        // One grab into a scrap texture now, so a driver that builds its shader code on first use (Mesa
+        // does) does so here rather than in the frame that pauses the game.
+        const gl_name scrap = make_texture(1, 1, &white);
+        attach_image(scrap.get());
+        gl_.UseProgram(grab_program_.get());
+        gl_.BindVertexArray(grab_vertex_array_.get());
+        gl_.BindTexture(GL_TEXTURE_2D, target_texture_.get());
+        gl_.Viewport(0, 0, 1, 1);
+        gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl_.BindVertexArray(vertex_array_.get());
+        gl_.UseProgram(program_.get());
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+    }
     gl_.Viewport(0, 0, screen_width, screen_height);
     gl_.Enable(GL_BLEND);
     gl_.BlendFunc(GL_ONE, GL_SRC1_COLOR);
@@ -440,6 +456,23 @@ const image_texture *renderer_impl::texture_for(std::int32_t image) {
                 staging.data() + (static_cast<std::size_t>(oy) + j) * tw + static_cast<std::size_t>(ox));
     }
     t.texture = make_texture(static_cast<int>(tw), static_cast<int>(th), staging.data());
+    t.dirty = false;
+    return &t;
+}
+
+const image_texture *renderer_impl::blank_texture_for(std::int32_t image, const image_rec &rec) {
+    follow_store();
+    const std::int64_t tw = std::int64_t{rec.width} + 2, th = std::int64_t{rec.height} + 2;
+    if (tw > max_texture_ || th > max_texture_) return nullptr;
+    image_texture &t = images_[image];
+    t.width = rec.width;
+    t.height = rec.height;
+    t.rows = 1;
+    t.texture = make_texture(static_cast<int>(tw), static_cast<int>(th), nullptr);
+    attach_image(t.texture.get());
+    gl_.ClearColor(0, 0, 0, 0);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
     t.dirty = false;
     return &t;
 }
@@ -609,7 +642,14 @@ bool renderer_impl::grab(std::int32_t image, int frame, int x, int y, bool maske
     const image_rec *rec = find_image(image);
     if (!rec || !rec->has_frame(frame)) return false;
     flush();
-    const image_texture *t = texture_for(image);
+    const image_texture *t = nullptr;
+    if (auto it = images_.find(image); rec->frames == 1 && (it == images_.end() || it->second.dirty)) {
+        // The grab covers the whole picture: a texture made blank on the GPU serves, with no upload of
+        // texels that are about to be replaced (the pause picture is 640 x 480).
+        t = blank_texture_for(image, *rec);
+    } else {
+        t = texture_for(image);
+    }
     if (!t) return false;
     float ox = 0, oy = 0;
     t->frame_offset(frame, ox, oy);
