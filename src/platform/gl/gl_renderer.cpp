@@ -286,6 +286,7 @@ class renderer_impl final : public gl_renderer {
     void take_grab(std::int32_t image, int frame, std::uint32_t *out) override;
     void present(int window_h, int x, int y, int w, int h) override;
     void flush() override;
+    void finish() override { gl_.Finish(); }
 
   private:
     gl_name make_texture(int width, int height, const std::uint32_t *pixels);
