@@ -94,14 +94,18 @@ done
 sleep 0.5
 click_until_changed 320 312 160 300 320 25 || exit 1   # "Mini Game:" row: Saltburst! -> Dizzyburst!
 click_until_changed 320 262 110 75 420 90 || exit 1    # "Start New Game": the title logo goes
-# Sweep the play area: the cursor pops the target bubble it passes over.
+# Sweep the play area, the cursor's picture kept above the goal line, until the goal count at the
+# bottom right changes: the cursor popped the target bubble it passed over.
 sweep=()
-for pass in 1 2 3 4 5; do
-  for y in $(seq 130 30 400); do
-    for x in $(seq 100 30 540); do sweep+=($(at $x $y) sleep 0.02); done
-  done
+for y in $(seq 130 30 370); do
+  for x in $(seq 100 30 540); do sweep+=($(at $x $y) sleep 0.02); done
 done
-xdotool "${sweep[@]}"
+shot 540 450 100 30 "$SCRATCH/goal-before.png"
+for pass in $(seq 1 15); do
+  xdotool "${sweep[@]}"
+  shot 540 450 100 30 "$SCRATCH/goal-after.png"
+  same "$SCRATCH/goal-before.png" "$SCRATCH/goal-after.png" || break
+done
 xdotool key space sleep 0.5                         # pause (does nothing if the game is over)
 # "Quit Saltburst!" in the pause menu; on the game-over screen a click leads to the title menu first.
 for try in $(seq 1 20); do
@@ -122,7 +126,7 @@ scores="$scratch/xdg/saltburst/hiscore.dat"
 [ -f "$scores" ] || fail "no best-score file under the XDG data home"
 [ "$(stat -c %s "$scores")" -eq 12 ] || fail "the best-score file is not 12 bytes"
 dizzy=$(od -An -t d4 -j 4 -N 4 "$scores" | tr -d ' ')
-echo "best score of Dizzyburst!: $dizzy"
+echo "best scores: $(od -An -t d4 "$scores" | xargs)"
 [ "$dizzy" -gt 0 ] || fail "the game was played without a score"
 [ -z "$(ls -A "$scratch/cwd")" ] || fail "files were written in the working folder: $(ls -A "$scratch/cwd")"
 [ ! -e "$scratch/home/.local" ] || fail "XDG_DATA_HOME was not followed"
