@@ -62,6 +62,17 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
         fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, seen, seen_stride, off);
         return;
     }
+    if constexpr (Covered) {
+        if (dv == 0) {
+            // Unturned: the span reads one row of the map, and crosses its clear runs a run at a time.
+            const std::uint8_t *seen_row = seen + ((v + off) >> 32) * seen_stride;
+            for (int px = lo;; ++px, u += du) {
+                skip_clear_run(seen_row, seen_stride, px, hi, u, du, off);
+                if (px >= hi) return;
+                fill_pixel<Blend, Tinted, false>(row[px], u, v, sample, p, seen, seen_stride, off);
+            }
+        }
+    }
     for (int px = lo; px < hi; ++px, u += du, v += dv)
         fill_pixel<Blend, Tinted, Covered>(row[px], u, v, sample, p, seen, seen_stride, off);
 }

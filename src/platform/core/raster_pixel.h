@@ -89,6 +89,35 @@ struct flat_sampler {
     [[gnu::always_inline]] std::uint32_t operator()(fixed, fixed) const { return 0xFFFFFFFFu; }
 };
 
+// Passes over the pixels of an unturned span (its v fixed) whose positions in `seen_row`, a row of a
+// coverage `row_len` positions long, are clear: from pixel px, sample point u, up to hi. A run of clear
+// positions is crossed in one step however many pixels it spans. Stops on a pixel that may show, or
+// with px == hi when none is left.
+[[gnu::always_inline]] inline void skip_clear_run(const std::uint8_t *seen_row, std::ptrdiff_t row_len,
+                                                  int &px, int hi, fixed &u, fixed du, fixed off) {
+    fixed at = u + off;
+    while (px < hi) {
+        const std::ptrdiff_t pos = static_cast<std::ptrdiff_t>(at >> 32);
+        if (seen_row[pos]) break;
+        if (du <= 0) {  // mirrored or still: one pixel at a time
+            ++px, at += du;
+            continue;
+        }
+        std::ptrdiff_t next = pos + 1;
+        while (next < row_len && !seen_row[next]) ++next;
+        // The first pixel whose position reaches `next`, in the same integer steps as the span's.
+        const fixed k =
+            next < row_len ? ((static_cast<fixed>(next) << 32) - at + du - 1) / du : fixed{hi - px};
+        if (k >= hi - px) {
+            px = hi;
+            break;
+        }
+        px += static_cast<int>(k);
+        at += k * du;
+    }
+    u = at - off;
+}
+
 // Sets one pixel of a span from the sample at (u, v): the scalar reference for every mode.
 template <int Blend, bool Tinted, bool Covered, class Sampler>
 [[gnu::always_inline]] inline void fill_pixel(std::uint32_t &dst, fixed u, fixed v, const Sampler &sample,

@@ -63,8 +63,12 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
     int px = lo;
     for (;;) {
         if constexpr (Covered) {
-            while (px < hi && !seen[((v + off) >> 32) * seen_stride + ((u + off) >> 32)])
-                ++px, u += du, v += dv;
+            if (dv == 0) {
+                skip_clear_run(seen + ((v + off) >> 32) * seen_stride, seen_stride, px, hi, u, du, off);
+            } else {
+                while (px < hi && !seen[((v + off) >> 32) * seen_stride + ((u + off) >> 32)])
+                    ++px, u += du, v += dv;
+            }
         }
         if (px + 4 > hi) break;
         // The four sample points' texels and fractions.
