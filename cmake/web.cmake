@@ -89,6 +89,13 @@ exec node --no-experimental-fetch ${CMAKE_BINARY_DIR}/tools/sim/saltburst-sim.js
 file(CHMOD ${CMAKE_BINARY_DIR}/tools/sim/saltburst-sim-node PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# --- the heavy frame in WebAssembly under Node, beside the native benchmark's
+add_executable(saltburst-web-bench tests/web/heavy_frame.cpp tools/bench/scene.cpp)
+target_include_directories(saltburst-web-bench PRIVATE tools/bench)
+target_compile_options(saltburst-web-bench PRIVATE ${SALTBURST_WARNINGS})
+target_link_libraries(saltburst-web-bench PRIVATE saltburst_embedded)
+target_link_options(saltburst-web-bench PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
+
 # --- the browser page
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/platform/web/CMakeLists.txt)
   add_subdirectory(src/platform/web)
