@@ -9,7 +9,7 @@ endif()
 set(SALTBURST_WARNINGS -Wall -Wextra)
 # One rule for float arithmetic in every build: no fused multiply-adds, so that the same source gives
 # the same bits natively and in WebAssembly.
-add_compile_options(-ffp-contract=off -fno-exceptions)
+add_compile_options(-ffp-contract=off -fno-exceptions -msimd128 -msse2)
 
 set(web_libs ${SALTBURST_WEB_LIBS})
 add_library(saltburst_web_deps INTERFACE)

@@ -83,6 +83,8 @@ try {
   const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
   const pct = (p) => gaps[Math.min(gaps.length - 1, Math.floor(p * gaps.length))];
   const dropped = gaps.filter((g) => g > 1.5 * 1000 / 60).length;
+  const work = await page.evaluate(() => Module.sbWork.slice(20).sort((a, b) => a - b));
+  const workAt = (p) => work[Math.min(work.length - 1, Math.floor(p * work.length))];
 
   // Escape ends the game; shutdown writes the best scores, and the closing page offers another go.
   await page.keyboard.press('Escape');
@@ -110,6 +112,8 @@ try {
     frame_gap_p50_ms: +pct(0.5).toFixed(2),
     frame_gap_p99_ms: +pct(0.99).toFixed(2),
     dropped_frames: dropped,
+    frame_work_p50_ms: +workAt(0.5).toFixed(2),
+    frame_work_p99_ms: +workAt(0.99).toFixed(2),
     frames_measured: gaps.length,
   };
   fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify(figures, null, 1) + '\n');

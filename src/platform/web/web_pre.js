@@ -5,6 +5,7 @@
 Module.noInitialRun = true;
 Module.sbEvents = [];
 Module.sbFrameTimes = [];  // animation-frame times of the frames the game ran, for the figures
+Module.sbWork = [];        // milliseconds the game's thread worked on each frame, for the figures
 Module.sbView = {x: 0, y: 0, w: 640, h: 480, dpr: 1};
 
 // --- drawing: the 640 x 480 picture as a texture, letterboxed to the whole page at the device's pixels
@@ -150,6 +151,9 @@ Module.sbPollGamepad = function() {
 
 Module.sbDue = 0;
 Module.sbWaitFrame = function() {
+  if (Module.sbResumed !== undefined && Module.sbWork.length < 100000) {
+    Module.sbWork.push(performance.now() - Module.sbResumed);
+  }
   return new Promise((resolve) => {
     const tick = (t) => {
       const period = 1000 / 60;
@@ -160,6 +164,7 @@ Module.sbWaitFrame = function() {
       Module.sbDue = Math.max(Module.sbDue + period, t + period - 4);
       if (Module.sbFrameTimes.length < 100000) Module.sbFrameTimes.push(t);
       Module.sbPollGamepad();
+      Module.sbResumed = performance.now();
       resolve();
     };
     requestAnimationFrame(tick);
