@@ -51,4 +51,4 @@ ${calls}}
 ")
 set_source_files_properties(${gen}/embedded_data.S PROPERTIES OBJECT_DEPENDS "${deps}")
 add_library(saltburst_embedded OBJECT ${gen}/embedded_data.S ${gen}/embedded_files.cpp)
-target_link_libraries(saltburst_embedded PUBLIC saltburst_lib)
+target_link_libraries(saltburst_embedded PUBLIC saltburst_game)

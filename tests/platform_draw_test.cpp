@@ -851,9 +851,9 @@ TEST_F(draw_test, draw_log_records_each_draw_with_the_state) {
 
     const auto &log = platform::draw_log();
     ASSERT_EQ(log.size(), 5u);
-    EXPECT_EQ(log[0].op, "clear");
+    EXPECT_EQ(log[0].op, platform::draw_op::clear);
     EXPECT_EQ(log[0].blend, blend_mask);
-    EXPECT_EQ(log[1].op, "image");
+    EXPECT_EQ(log[1].op, platform::draw_op::image);
     EXPECT_EQ(log[1].image, img.id);
     EXPECT_EQ(std::tie(log[1].x, log[1].y), std::tuple(5.5f, 6.5f));
     EXPECT_EQ(log[1].blend, blend_alpha);
@@ -862,9 +862,9 @@ TEST_F(draw_test, draw_log_records_each_draw_with_the_state) {
               std::tuple(0.25f, 30.0f, 2.0f, 3.0f));
     EXPECT_EQ(log[2].image, 0);
     EXPECT_EQ(log[2].frame, 7);
-    EXPECT_EQ(log[3].op, "rect");
+    EXPECT_EQ(log[3].op, platform::draw_op::rect);
     EXPECT_EQ(std::tie(log[3].x, log[3].y, log[3].w, log[3].h), std::tuple(7.0f, 8.0f, 9.0f, 10.0f));
-    EXPECT_EQ(log[4].op, "text");
+    EXPECT_EQ(log[4].op, platform::draw_op::text);
     EXPECT_EQ(log[4].text, "Hello");
     EXPECT_EQ(std::tie(log[4].x, log[4].y, log[4].rotation, log[4].sx), std::tuple(11.0f, 12.0f, 0.0f, 1.0f));
 

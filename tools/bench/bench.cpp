@@ -108,7 +108,7 @@ class sdl_peer {
         renderer_.reset(SDL_CreateSoftwareRenderer(target_.get()));
         if (!renderer_) return false;
         for (const platform::draw_record &d : log) {
-            if (d.op == "image") {
+            if (d.op == platform::draw_op::image) {
                 const auto key = std::make_pair(d.image, d.frame);
                 if (pictures_.count(key)) continue;
                 const platform::image_rec *rec = platform::find_image(d.image);
@@ -121,7 +121,7 @@ class sdl_peer {
                                   0,
                                   v.width,
                                   v.height};
-            } else if (d.op == "text" && !texts_.count(d.text)) {
+            } else if (d.op == platform::draw_op::text && !texts_.count(d.text)) {
                 texts_[d.text] = text_picture(d.text);
             }
         }
@@ -131,22 +131,22 @@ class sdl_peer {
     void draw(const std::vector<platform::draw_record> &log) {
         SDL_Renderer *r = renderer_.get();
         for (const platform::draw_record &d : log) {
-            if (d.op == "clear") {
+            if (d.op == platform::draw_op::clear) {
                 SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
                 SDL_RenderClear(r);
                 continue;
             }
             const Uint8 alpha = bench::sdl_alpha(d.alpha);
-            if (d.op == "rect") {
+            if (d.op == platform::draw_op::rect) {
                 bench::fill_rect(r, d);
                 continue;
             }
             const picture *p = nullptr;
-            if (d.op == "image") {
+            if (d.op == platform::draw_op::image) {
                 auto it = pictures_.find(std::make_pair(d.image, d.frame));
                 if (it != pictures_.end()) p = &it->second;
-            } else if (d.op == "text") {
+            } else if (d.op == platform::draw_op::text) {
                 auto it = texts_.find(d.text);
                 if (it != texts_.end()) p = &it->second;
             }
@@ -231,7 +231,7 @@ void heavy_frame_section(int repeats) {
     bench::run_heavy_frame();
     const std::vector<platform::draw_record> log = platform::draw_log();
     std::size_t texts = 0;
-    for (const auto &d : log) texts += d.op == "text";
+    for (const auto &d : log) texts += d.op == platform::draw_op::text;
     // A fingerprint of the finished picture (FNV-1a), so a change to the rasterizer that alters a
     // single pixel shows.
     std::uint64_t print = 0xcbf29ce484222325ULL;
@@ -298,12 +298,12 @@ void replays_section(const std::vector<replay> &replays, tools::work_dir &dir) {
 }
 
 void music_section(int repeats) {
-    heading("3. Starting a music track (play_music(2) on the game thread)");
+    heading("3. Starting a music track (play_music(track_play) on the game thread)");
     bench::boot_headless_game();
     std::vector<double> start_cpu, decode_cpu;
     for (int i = 0; i < repeats; ++i) {
         stop_channel(music_channel);
-        start_cpu.push_back(time_call([] { play_music(2); }).cpu);
+        start_cpu.push_back(time_call([] { play_music(track_play); }).cpu);
     }
     stop_channel(music_channel);
     const std::string path = platform::host_path("data\\sb_play.ogg");
@@ -311,12 +311,12 @@ void music_section(int repeats) {
     for (int i = 0; i < std::max(3, repeats / 20); ++i)
         decode_cpu.push_back(
             time_call([&] { frames = platform::decode_whole(path, platform::mix_rate).size() / 2; }).cpu);
-    row("play_music(2), CPU", tools::summarize(start_cpu));
+    row("play_music(track_play), CPU", tools::summarize(start_cpu));
     char what[96];
     std::snprintf(what, sizeof what, "whole-track decode of sb_play.ogg (%.1f s), CPU",
                   static_cast<double>(frames) / platform::mix_rate);
     row(what, tools::summarize(decode_cpu));
-    tools::goal("play_music(2) median", tools::summarize(start_cpu).median, 1.0, "ms");
+    tools::goal("play_music(track_play) median", tools::summarize(start_cpu).median, 1.0, "ms");
 }
 
 void startup_section(int repeats) {
@@ -325,12 +325,11 @@ void startup_section(int repeats) {
     for (int i = 0; i < repeats; ++i) {
         platform::headless &h = platform::install_headless();
         platform::force_seed(1);
-        clear_program_globals();
         double start = 0, first = -1;
         h.on_present = [&](int) {
             if (first < 0) first = wall_ms() - start;
         };
-        h.press_key(27);  // the splash ends after its first frame
+        h.press_key(key_escape);  // the splash ends after its first frame
         start = wall_ms();
         startup();
         first_frame.push_back(first);
@@ -353,8 +352,8 @@ void startup_section(int repeats) {
             parts[name].push_back(time_call(f).wall);
         };
         t("register embedded files", register_embedded_files);
-        t("open display", [] { open_display(640, 480, 32, 60, 2); });
-        set_auto_image_flags(11);
+        t("open display", [] { open_display(640, 480, 32, 60, display_fullscreen); });
+        set_auto_image_flags(image_masked | image_filtered | image_dynamic);
         t("font", [] { set_image_font(load_image_font("fonts\\booteroo.ttf", 28, 4)); });
         image sheet;
         t("pictures (3 PNG)", [&] {
@@ -362,11 +361,11 @@ void startup_section(int repeats) {
             load_image("graphx\\sbst_menu.png");
             sheet = load_image("graphx\\sbst_sf1.png");
         });
-        image cut = create_image(124, 124, 10);
+        image cut = create_image(124, 124, strip_frames);
         t("sheet cut", [&] {
             clear_screen();
             draw_image(sheet, 0, 0, 0);
-            for (int f = 0; f <= 9; ++f) grab_image(cut, 1 + 125 * (f % 5), 1 + 125 * (f / 5), f);
+            for (int f = 0; f < strip_frames; ++f) grab_image(cut, 1 + 125 * (f % 5), 1 + 125 * (f / 5), f);
         });
         t("sounds (7 effects)", [] {
             for (const char *name :
@@ -375,8 +374,8 @@ void startup_section(int repeats) {
         });
         t("hiscore", [] { hiscore_file(0); });
         t("splash: logo, intro track", [] {
-            load_image("graphx\\zqlogo.png", 1);
-            play_music(1);
+            load_image("graphx\\zqlogo.png", image_masked);
+            play_music(track_intro);
         });
     }
     for (const std::string &name : order) row(("  " + name).c_str(), tools::summarize(parts[name]));

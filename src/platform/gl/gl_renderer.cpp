@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -112,7 +113,8 @@ void main() {
 }
 )";
 
-constexpr const char *fragment_source = R"(#version 330 core
+// The fragment shader's body; fragment_source() puts the blend-mode and sample-kind codes in front.
+constexpr const char *fragment_body = R"(
 uniform sampler2D u_texture;
 flat in vec2 v_origin;
 flat in vec2 v_handle;
@@ -132,35 +134,79 @@ void main() {
     vec2 t = vec2(v_inv.x * d.x + v_inv.y * d.y, v_inv.z * d.x + v_inv.w * d.y) + v_handle;
     if (t.x < 0.0 || t.y < 0.0 || t.x >= v_size.x || t.y >= v_size.y) discard;
     vec4 s;
-    if (v_kind == 2)
+    if (v_kind == SAMPLE_FLAT)
         s = vec4(1.0);
-    else if (v_kind == 1)
+    else if (v_kind == SAMPLE_BILINEAR)
         s = textureLod(u_texture, (v_offset + t) / vec2(textureSize(u_texture, 0)), 0.0);
     else
         s = texelFetch(u_texture, ivec2(v_offset + floor(t)), 0);
     vec3 c = s.rgb * v_tint;
-    if (v_mode == 2) {
+    if (v_mode == BLEND_SOLID) {
         o_colour = vec4(c, 0.0);
         o_factor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
     float sa = floor(s.a * 255.0 + 0.5);
     if (sa == 0.0) discard;
-    if (v_mode >= 3) {
+    if (v_mode == BLEND_ALPHA || v_mode == BLEND_LIGHT || v_mode == BLEND_SHADE) {
         float a = floor(sa * v_alpha + 0.5) / 255.0;
         if (a == 0.0) discard;
-        if (v_mode == 5) {
+        if (v_mode == BLEND_SHADE) {
             o_colour = vec4(0.0);
             o_factor = vec4(c * a + (1.0 - a), 1.0);
         } else {
             o_colour = vec4(c * a, 0.0);
-            o_factor = vec4(vec3(v_mode == 4 ? 1.0 : 1.0 - a), 1.0);
+            o_factor = vec4(vec3(v_mode == BLEND_LIGHT ? 1.0 : 1.0 - a), 1.0);
         }
         return;
     }
     if (sa * v_alpha < 127.5) discard;
     o_colour = vec4(c, 0.0);
     o_factor = vec4(0.0, 0.0, 0.0, 1.0);
+}
+)";
+
+// The fragment shader with the codes it compares taken from the C++ constants, so the two cannot drift.
+std::string fragment_source() {
+    std::string s = "#version 330 core\n";
+    auto define = [&](const char *name, int value) {
+        s += "#define ";
+        s += name;
+        s += ' ';
+        s += std::to_string(value);
+        s += '\n';
+    };
+    define("BLEND_MASK", blend_mask);
+    define("BLEND_SOLID", blend_solid);
+    define("BLEND_ALPHA", blend_alpha);
+    define("BLEND_LIGHT", blend_light);
+    define("BLEND_SHADE", blend_shade);
+    define("SAMPLE_NEAREST", static_cast<int>(sample_nearest));
+    define("SAMPLE_BILINEAR", static_cast<int>(sample_bilinear));
+    define("SAMPLE_FLAT", static_cast<int>(sample_flat));
+    return s + fragment_body;
+}
+
+// The grab: a quad over one frame of an image's texture, each texel taking the screen pixel u_shift away,
+// black off the screen, and pure black made clear for a masked image (what the core's grab does).
+constexpr const char *grab_vertex_source = R"(#version 330 core
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char *grab_fragment_source = R"(#version 330 core
+uniform sampler2D u_screen;
+uniform ivec2 u_shift;
+uniform int u_masked;
+out vec4 o_colour;
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy) + u_shift;
+    vec3 c = vec3(0.0);
+    if (all(greaterThanEqual(at, ivec2(0))) && all(lessThan(at, textureSize(u_screen, 0))))
+        c = texelFetch(u_screen, at, 0).rgb;
+    o_colour = u_masked != 0 && c == vec3(0.0) ? vec4(0.0) : vec4(c, 1.0);
 }
 )";
 
@@ -222,6 +268,8 @@ class renderer_impl final : public gl_renderer {
         forget_images();
         seen_resets_ = image_store_resets();
     }
+    bool grab(std::int32_t image, int frame, int x, int y, bool masked) override;
+    void take_grab(std::int32_t image, int frame, std::uint32_t *out) override;
     void present(int window_h, int x, int y, int w, int h) override;
     void flush() override;
 
@@ -233,9 +281,17 @@ class renderer_impl final : public gl_renderer {
     bool place(instance &q, double x, double y, double handle_x, double handle_y, double width, double height,
                const draw_state &s, bool &transformed) const;
     void queue(instance &q, GLuint texture, int mode);
+    // Links a program from its two shaders; false with the reason in `error`.
+    bool link(const char *vertex, const char *fragment, gl_name &out, std::string &error);
+    // Points the image framebuffer at an image's texture.
+    void attach_image(GLuint texture);
 
     api gl_;
     gl_name program_, vertex_array_, buffer_, target_texture_, framebuffer_, white_;
+    // The grab's program, its uniforms, an empty vertex array for its quad, and the framebuffer that
+    // draws into (or reads from) an image's texture.
+    gl_name grab_program_, grab_vertex_array_, image_framebuffer_;
+    GLint grab_shift_ = -1, grab_masked_ = -1;
     int max_texture_ = 0;
     std::vector<instance> instances_;
     std::vector<batch> batches_;
@@ -268,26 +324,21 @@ bool renderer_impl::init(std::string &error) {
     }
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_);
 
-    gl_name vs, fs;
-    if (!compile(gl_, GL_VERTEX_SHADER, vertex_source, vs, error) ||
-        !compile(gl_, GL_FRAGMENT_SHADER, fragment_source, fs, error))
+    if (!link(vertex_source, fragment_source().c_str(), program_, error) ||
+        !link(grab_vertex_source, grab_fragment_source, grab_program_, error))
         return false;
-    program_ = gl_name(&gl_, gl_.CreateProgram(), delete_program);
-    gl_.AttachShader(program_.get(), vs.get());
-    gl_.AttachShader(program_.get(), fs.get());
-    gl_.LinkProgram(program_.get());
-    GLint linked = 0;
-    gl_.GetProgramiv(program_.get(), GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        gl_.GetProgramInfoLog(program_.get(), sizeof log, nullptr, log);
-        error = std::string("shaders do not link: ") + log;
-        return false;
-    }
+    gl_.UseProgram(grab_program_.get());
+    gl_.Uniform1i(gl_.GetUniformLocation(grab_program_.get(), "u_screen"), 0);
+    grab_shift_ = gl_.GetUniformLocation(grab_program_.get(), "u_shift");
+    grab_masked_ = gl_.GetUniformLocation(grab_program_.get(), "u_masked");
     gl_.UseProgram(program_.get());
     gl_.Uniform1i(gl_.GetUniformLocation(program_.get(), "u_texture"), 0);
 
     GLuint n = 0;
+    gl_.GenVertexArrays(1, &n);
+    grab_vertex_array_ = gl_name(&gl_, n, delete_vertex_array);
+    gl_.GenFramebuffers(1, &n);
+    image_framebuffer_ = gl_name(&gl_, n, delete_framebuffer);
     gl_.GenVertexArrays(1, &n);
     vertex_array_ = gl_name(&gl_, n, delete_vertex_array);
     gl_.BindVertexArray(n);
@@ -320,6 +371,24 @@ bool renderer_impl::init(std::string &error) {
         return false;
     }
     return true;
+}
+
+bool renderer_impl::link(const char *vertex, const char *fragment, gl_name &out, std::string &error) {
+    gl_name vs, fs;
+    if (!compile(gl_, GL_VERTEX_SHADER, vertex, vs, error) ||
+        !compile(gl_, GL_FRAGMENT_SHADER, fragment, fs, error))
+        return false;
+    out = gl_name(&gl_, gl_.CreateProgram(), delete_program);
+    gl_.AttachShader(out.get(), vs.get());
+    gl_.AttachShader(out.get(), fs.get());
+    gl_.LinkProgram(out.get());
+    GLint linked = 0;
+    gl_.GetProgramiv(out.get(), GL_LINK_STATUS, &linked);
+    if (linked) return true;
+    char log[1024] = {};
+    gl_.GetProgramInfoLog(out.get(), sizeof log, nullptr, log);
+    error = std::string("shaders do not link: ") + log;
+    return false;
 }
 
 gl_name renderer_impl::make_texture(int width, int height, const std::uint32_t *pixels) {
@@ -529,6 +598,56 @@ void renderer_impl::read(int x, int y, int width, int height, std::uint32_t *out
     gl_.ReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
     const std::size_t n = static_cast<std::size_t>(width) * height;
     for (std::size_t i = 0; i < n; ++i) out[i] |= 0xFF000000u;
+}
+
+void renderer_impl::attach_image(GLuint texture) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, image_framebuffer_.get());
+    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
+bool renderer_impl::grab(std::int32_t image, int frame, int x, int y, bool masked) {
+    const image_rec *rec = find_image(image);
+    if (!rec || !rec->has_frame(frame)) return false;
+    flush();
+    const image_texture *t = texture_for(image);
+    if (!t) return false;
+    float ox = 0, oy = 0;
+    t->frame_offset(frame, ox, oy);
+    const int fx = static_cast<int>(ox), fy = static_cast<int>(oy);
+    attach_image(t->texture.get());
+    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+        return false;
+    }
+    gl_.Viewport(fx, fy, t->width, t->height);
+    gl_.Disable(GL_BLEND);
+    gl_.UseProgram(grab_program_.get());
+    gl_.Uniform2i(grab_shift_, x - fx, y - fy);
+    gl_.Uniform1i(grab_masked_, masked ? 1 : 0);
+    gl_.BindVertexArray(grab_vertex_array_.get());
+    gl_.BindTexture(GL_TEXTURE_2D, target_texture_.get());
+    gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Back to drawing the screen.
+    gl_.BindVertexArray(vertex_array_.get());
+    gl_.UseProgram(program_.get());
+    gl_.Enable(GL_BLEND);
+    gl_.Viewport(0, 0, screen_width, screen_height);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+    return true;
+}
+
+void renderer_impl::take_grab(std::int32_t image, int frame, std::uint32_t *out) {
+    auto it = images_.find(image);
+    if (it == images_.end() || it->second.dirty) return;
+    const image_texture &t = it->second;
+    float ox = 0, oy = 0;
+    t.frame_offset(frame, ox, oy);
+    attach_image(t.texture.get());
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl_.ReadPixels(static_cast<int>(ox), static_cast<int>(oy), t.width, t.height, GL_BGRA,
+                   GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
 }
 
 void renderer_impl::present(int window_h, int x, int y, int w, int h) {

@@ -1,6 +1,7 @@
 // saltburst-bench-desktop: the desktop's figures, each next to a peer measured in the same run: the heavy
 // frame drawn by the GL renderer against SDL2's accelerated renderer, whole replayed games with GL, the
-// CPU used while the window is inactive, and the spread of frame intervals under the pacing timer.
+// CPU used while the window is inactive, the spread of frame intervals under the pacing timer, and how
+// soon the process ends once asked to close.
 #include <SDL.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -62,7 +63,7 @@ class sdl_peer {
         SDL_GetRendererInfo(renderer_.get(), &info);
         name_ = info.name;
         for (const platform::draw_record &d : log) {
-            if (d.op != "image" || pictures_.count(d.image)) continue;
+            if (d.op != platform::draw_op::image || pictures_.count(d.image)) continue;
             const platform::image_rec *rec = platform::find_image(d.image);
             if (!rec) continue;
             pictures_[d.image] =
@@ -78,21 +79,21 @@ class sdl_peer {
     void draw(const std::vector<platform::draw_record> &log) {
         SDL_Renderer *r = renderer_.get();
         for (const platform::draw_record &d : log) {
-            if (d.op == "clear") {
+            if (d.op == platform::draw_op::clear) {
                 SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
                 SDL_RenderClear(r);
                 continue;
             }
             const Uint8 alpha = bench::sdl_alpha(d.alpha);
-            if (d.op == "rect") {
+            if (d.op == platform::draw_op::rect) {
                 bench::fill_rect(r, d);
-            } else if (d.op == "image") {
+            } else if (d.op == platform::draw_op::image) {
                 auto it = pictures_.find(d.image);
                 const platform::image_rec *rec = platform::find_image(d.image);
                 if (it == pictures_.end() || !rec) continue;
                 const SDL_Rect src{0, d.frame * rec->height, rec->width, rec->height};
                 copy(it->second.get(), d, src, -rec->handle_x, -rec->handle_y, alpha);
-            } else if (d.op == "text" && atlas_) {
+            } else if (d.op == platform::draw_op::text && atlas_) {
                 for (const platform::placed_glyph &g : platform::layout_text(game_font.id, d.text)) {
                     const auto at = g.picture.pixels - atlas_base_;
                     const SDL_Rect src{int(at % g.picture.stride), int(at / g.picture.stride),
@@ -193,7 +194,8 @@ void heavy_frame_section(int repeats) {
     screen->make_current();
 
     std::size_t images = 0, texts = 0;
-    for (const auto &d : log) images += d.op == "image", texts += d.op == "text";
+    for (const auto &d : log)
+        images += d.op == platform::draw_op::image, texts += d.op == platform::draw_op::text;
     std::printf("  %zu draws (%zu pictures, %zu texts); GL through Mesa llvmpipe (software GL) in Xvfb\n",
                 log.size(), images, texts);
     row("GL renderer: whole game frame, CPU to swap", frame_cpu);
@@ -342,6 +344,48 @@ void inactive_section(const fs::path &game, const fs::path &data, double seconds
     tools::goal("inactive CPU", idle_share, 1.0, "% of a core");
 }
 
+// --- 5. quitting: from a request to close to the end of the process
+
+void quit_section(const fs::path &game, const fs::path &data, int runs) {
+    std::printf("\n5. Quitting: the real game asked to close in its title menu, music playing (%d runs)\n",
+                runs);
+    if (!fs::exists(game)) {
+        std::printf("  no game executable at %s\n", game.c_str());
+        return;
+    }
+    std::vector<double> ends;
+    for (int i = 0; i < runs; ++i) {
+        tools::work_dir dir(data, "saltburst-desk");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.path().c_str()) != 0) _exit(127);
+            execl(game.c_str(), game.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // The splash runs its 431 frames and its 500 ms wait (longer on a busy machine), then the title
+        // menu plays the intro track; a request made during the splash would wait for its end.
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        const double asked = wall_ms();
+        kill(pid, SIGTERM);  // SDL makes it a request to close, as the window's close button is
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0 && wall_ms() - asked < 5000)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const double ended = wall_ms() - asked;
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            std::printf("  run %d: still running 5 s after the request\n", i + 1);
+            continue;
+        }
+        ends.push_back(ended);
+    }
+    if (ends.empty()) return;
+    row("request to close -> process ended", ends);
+    std::printf("  %-52s %8.1f ms (the peer: the game's own wait after stopping the music)\n",
+                "the game's wait", 500.0);
+    tools::goal("process end after the game's 500 ms wait, median", percentile(ends, 0.5) - 500, 100, "ms");
+}
+
 // --- 4. pacing under the sleeping timer
 
 void pacing_section(int frames) {
@@ -425,5 +469,6 @@ int main(int argc, char **argv) {
         pacing_section(frames);
         fs::current_path(previous);
     }
+    if (only == 0 || only == 5) quit_section(fs::weakly_canonical(game), data, 3);
     return 0;
 }

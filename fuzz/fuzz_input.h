@@ -1,0 +1,32 @@
+// A fuzz input as a file the game's loaders can open by name: an in-memory file rewritten each run.
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class memory_file {
+  public:
+    memory_file() : fd_(memfd_create("fuzz-input", MFD_CLOEXEC)) {}
+    ~memory_file() { ::close(fd_); }
+    memory_file(const memory_file &) = delete;
+    memory_file &operator=(const memory_file &) = delete;
+
+    // Holds exactly these bytes; the path names it for this process.
+    std::string hold(const std::uint8_t *data, std::size_t size) {
+        if (::ftruncate(fd_, 0) != 0) return {};
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+            if (n <= 0) return {};
+            done += static_cast<std::size_t>(n);
+        }
+        return "/proc/self/fd/" + std::to_string(fd_);
+    }
+
+  private:
+    int fd_;
+};
