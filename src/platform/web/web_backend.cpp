@@ -24,6 +24,9 @@ int sb_audio_wanted();  // frames the audio queue lacks to hold its target
 void sb_audio_push(const float *stereo, int frames);
 void sb_sync_saves();
 void sb_show_end();
+int sb_tick(double time);  // paces a stepped frame: 1 when this animation frame is the game's
+void sb_tick_done();
+void sb_set_stepped();
 }
 
 // Waits for the next frame's turn: the next animation frame at or after its due time (a 60 Hz pace on
@@ -39,12 +42,18 @@ enum event_kind { ev_key = 1, ev_button = 2, ev_move = 3, ev_joy_button = 4, ev_
 
 class web final : public backend {
   public:
+    explicit web(bool stepped) : stepped_(stepped) {}
+
+    // What delay() asked for in the stepped loop, which cannot block: the driver waits it out.
+    double owed_ms() const { return owed_ms_; }
+    void clear_owed() { owed_ms_ = 0; }
+
     void set_title(std::string_view title) override { sb_set_title(std::string(title).c_str()); }
     bool open_display(int, int, bool) override { return true; }
 
     void present(const frame_buffer &frame) override {
         sb_present(frame.pixels.data(), frame.width, frame.height);
-        sb_wait_frame();
+        if (!stepped_) sb_wait_frame();
         feed_audio();
         take_events();
         sb_sync_saves();
@@ -52,6 +61,8 @@ class web final : public backend {
 
     bool window_inactive() override {
         take_events();
+        // The stepped loop gets no frames while the tab is hidden, and the page holds the sound.
+        if (stepped_) return false;
         if (!sb_hidden()) return false;
         sb_wait_visible();
         take_events();
@@ -60,7 +71,12 @@ class web final : public backend {
 
     bool close_requested() override { return std::exchange(close_, false); }
     std::int64_t millisecs() override { return static_cast<std::int64_t>(sb_now()); }
-    void delay(int milliseconds) override { emscripten_sleep(static_cast<unsigned>(milliseconds)); }
+    void delay(int milliseconds) override {
+        if (stepped_)
+            owed_ms_ += milliseconds;
+        else
+            emscripten_sleep(static_cast<unsigned>(milliseconds));
+    }
     void warp_pointer(int, int) override {}  // a page may not move the pointer; the game's copy moves
     void hide_pointer() override {}          // the page hides it over the canvas
     int joy_count() override { return sb_gamepads(); }
@@ -68,7 +84,7 @@ class web final : public backend {
     void end_program() override {
         sb_sync_saves();
         sb_show_end();
-        emscripten_force_exit(0);
+        if (!stepped_) emscripten_force_exit(0);
     }
 
   private:
@@ -110,16 +126,34 @@ class web final : public backend {
         sb_audio_push(samples_.data(), wanted);
     }
 
+    bool stepped_ = false;
+    double owed_ms_ = 0;
     bool close_ = false;
     std::vector<float> samples_;
 };
 
+web *installed_web = nullptr;
+
 }  // namespace
 
-void install_web_backend() {
+void install_web_backend(bool stepped) {
     // Without threads in the page, draws stay on the game's thread.
     set_raster_threads(1);
-    install_backend(std::make_unique<web>());
+    auto b = std::make_unique<web>(stepped);
+    installed_web = b.get();
+    if (stepped) sb_set_stepped();
+    install_backend(std::move(b));
+}
+
+bool frame_due(double time) { return sb_tick(time) != 0; }
+
+void frame_done() { sb_tick_done(); }
+
+double take_owed_delay_ms() {
+    if (installed_web == nullptr) return 0;
+    const double owed = installed_web->owed_ms();
+    installed_web->clear_owed();
+    return owed;
 }
 
 }  // namespace platform

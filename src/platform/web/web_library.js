@@ -50,4 +50,13 @@ mergeInto(LibraryManager.library, {
   sb_show_end: function() {
     Module.sbShowEnd();
   },
+  sb_tick: function(time) {
+    return Module.sbTick(time) ? 1 : 0;
+  },
+  sb_tick_done: function() {
+    Module.sbTickDone();
+  },
+  sb_set_stepped: function() {
+    Module.sbSetStepped();
+  },
 });

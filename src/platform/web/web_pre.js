@@ -150,24 +150,44 @@ Module.sbPollGamepad = function() {
 // display; a late frame moves the due times on instead of being made up.
 
 Module.sbDue = 0;
-Module.sbWaitFrame = function() {
+// Whether the animation frame at time t is the game's next frame; if so it is counted and the gamepad
+// is read for it.
+Module.sbTick = function(t) {
+  const period = 1000 / 60;
+  if (t + 2 < Module.sbDue) return false;
+  Module.sbDue = Math.max(Module.sbDue + period, t + period - 4);
+  if (Module.sbFrameTimes.length < 100000) Module.sbFrameTimes.push(t);
+  Module.sbPollGamepad();
+  Module.sbResumed = performance.now();
+  return true;
+};
+// The end of a frame's work on the game's thread.
+Module.sbTickDone = function() {
   if (Module.sbResumed !== undefined && Module.sbWork.length < 100000) {
     Module.sbWork.push(performance.now() - Module.sbResumed);
   }
+};
+
+// The main routine as written: each frame's present waits here for its turn.
+Module.sbWaitFrame = function() {
+  Module.sbTickDone();
   return new Promise((resolve) => {
     const tick = (t) => {
-      const period = 1000 / 60;
-      if (t + 2 < Module.sbDue) {
-        requestAnimationFrame(tick);
-        return;
-      }
-      Module.sbDue = Math.max(Module.sbDue + period, t + period - 4);
-      if (Module.sbFrameTimes.length < 100000) Module.sbFrameTimes.push(t);
-      Module.sbPollGamepad();
-      Module.sbResumed = performance.now();
-      resolve();
+      if (Module.sbTick(t)) resolve();
+      else requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
+  });
+};
+
+// The stepped main routine gets no frames in a hidden tab; the sound is held meanwhile, as the game
+// holds its music while its window is inactive.
+Module.sbSetStepped = function() {
+  document.addEventListener('visibilitychange', () => {
+    const a = Module.sbAudio;
+    if (!a) return;
+    if (document.hidden) a.ctx.suspend();
+    else a.ctx.resume();
   });
 };
 
