@@ -291,6 +291,36 @@ TEST_F(gl_equivalence, a_grab_on_the_gpu_comes_back_to_the_store_only_when_read)
         << "leaving the GL renderer takes every grabbed frame back";
 }
 
+// The pause picture's way: a one-frame picture of the whole screen grabbed (the first time into a texture
+// made blank on the GPU, then into the one it has), each time drawn back over a new frame.
+TEST_F(gl_equivalence, a_whole_screen_grab_is_drawn_back_as_the_screen_was) {
+    game g;
+    const image whole = create_image(640, 480, 1, image_masked | image_filtered | image_dynamic);
+    auto scene = [&] {
+        for (int shift : {0, 37}) {
+            backdrop();
+            set_color(0, 0, 0);
+            draw_rect(100.0f + shift, 100, 50, 50);  // pure black: clear in the grab, so the new frame shows
+            set_color(255, 255, 255);
+            draw_image(sprites, 300.0f + shift, 200, 1);
+            grab_image(whole, shift, 0, 0);
+            clear_screen();
+            set_blend(blend_solid);
+            set_color(30, 60, 90);
+            draw_rect(0, 0, 640, 480);
+            set_color(255, 255, 255);
+            set_blend(blend_mask);
+            draw_image(whole, 0, 0, 0);
+        }
+    };
+    const frame_buffer soft = draw_with(platform::software_renderer(), scene);
+    const frame_buffer hard = draw_with(gl(), scene);
+    const difference d = compare(soft, hard);
+    EXPECT_EQ(d.beyond_near, 0) << "largest " << d.largest << " at (" << d.worst_x << ", " << d.worst_y
+                                << ")";
+    EXPECT_EQ(soft.pixels[125 * 640 + 110], 0xFF1E3C5Au) << "the clear part shows the frame beneath";
+}
+
 // The game's own frames, drawn once through the software renderer with the draw log kept, then the
 // same draws replayed through both.
 TEST_F(gl_equivalence, title_menu_and_play_frames_of_the_game) {

@@ -60,18 +60,52 @@ HOME="$SCRATCH/home" XDG_DATA_HOME="$SCRATCH/xdg" SDL_AUDIODRIVER=disk SDL_DISKA
 game=$!
 # The picture is 1280 x 960 on the 1280 x 1024 screen, 32 rows down: picture (x, y) is (2x, 32 + 2y).
 at() { echo "mousemove $((2 * $1)) $((32 + 2 * $2))"; }
-xdotool search --sync --onlyvisible --name '^Saltburst$' >/dev/null
-xdotool $(at 0 0) click 1 sleep 1.2                 # skip the splash; its 500 ms wait follows
-xdotool $(at 320 312) click 1 sleep 0.3              # "Mini Game:" row: Saltburst! -> Dizzyburst!
-xdotool $(at 320 262) click 1 sleep 0.3              # "Start New Game"
-# Sweep the play area: the cursor pops the target bubble it passes over.
-sweep=()
-for pass in 1 2 3 4 5; do
-  for y in $(seq 130 30 400); do
-    for x in $(seq 100 30 540); do sweep+=($(at $x $y) sleep 0.02); done
+# A part of the screen, picture x, y, width, height, as a PNG file.
+shot() { import -window root -crop "$((2 * $3))x$((2 * $4))+$((2 * $1))+$((32 + 2 * $2))" "$5"; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
+# Clicks at picture (x, y) until the region (rx, ry, rw, rh) changes: a click the game took in while
+# it was still loading or waiting would be flushed.
+click_until_changed() {
+  xdotool $(at "$1" "$2") sleep 0.3
+  shot "$3" "$4" "$5" "$6" "$SCRATCH/before.png"
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool $(at "$1" "$2") click 1 sleep 1
+    shot "$3" "$4" "$5" "$6" "$SCRATCH/after.png"
+    same "$SCRATCH/before.png" "$SCRATCH/after.png" || return 0
   done
+  echo "the click at $1, $2 changed nothing" >&2
+  return 1
+}
+xdotool search --sync --onlyvisible --name '^Saltburst$' >/dev/null
+# True once the title menu's beach background shows: the dusk sky's violet at picture (10, 100), where
+# the splash (and the screen before the first frame) is black.
+sky_shows() {
+  local rgb
+  rgb=$(import -window root -crop 1x1+20+232 -depth 8 txt:- | sed -n 's/.*: (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p')
+  set -- $rgb
+  [ $# -eq 3 ] && [ "$1" -ge 50 ] && [ "$1" -le 120 ] && [ "$2" -ge 20 ] && [ "$2" -le 80 ] && [ "$3" -ge 80 ] && [ "$3" -le 160 ]
+}
+# Clicks on no menu row skip the splash; the menu follows its 500 ms wait. Each click moves the pointer
+# first, since the game puts it on the menu's first row.
+for try in $(seq 1 120); do
+  sky_shows && break
+  xdotool $(at 0 0) click 1 sleep 0.5
 done
-xdotool "${sweep[@]}"
+sleep 0.5
+click_until_changed 320 312 160 300 320 25 || exit 1   # "Mini Game:" row: Saltburst! -> Dizzyburst!
+click_until_changed 320 262 110 75 420 90 || exit 1    # "Start New Game": the title logo goes
+# Sweep the play area, the cursor's picture kept above the goal line, until the goal count at the
+# bottom right changes: the cursor popped the target bubble it passed over.
+sweep=()
+for y in $(seq 130 30 370); do
+  for x in $(seq 100 30 540); do sweep+=($(at $x $y) sleep 0.02); done
+done
+shot 540 450 100 30 "$SCRATCH/goal-before.png"
+for pass in $(seq 1 15); do
+  xdotool "${sweep[@]}"
+  shot 540 450 100 30 "$SCRATCH/goal-after.png"
+  same "$SCRATCH/goal-before.png" "$SCRATCH/goal-after.png" || break
+done
 xdotool key space sleep 0.5                         # pause (does nothing if the game is over)
 # "Quit Saltburst!" in the pause menu; on the game-over screen a click leads to the title menu first.
 for try in $(seq 1 20); do
@@ -82,7 +116,7 @@ wait $game
 echo "exit status $?" >>"$SCRATCH/game.out"
 EOF
 chmod +x "$scratch/play.sh"
-SCRATCH="$scratch" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" "$scratch/play.sh" ||
+SCRATCH="$scratch" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24 -br" "$scratch/play.sh" ||
   { cat "$scratch/game.out" 2>/dev/null; fail "the game did not run to its end"; }
 cat "$scratch/game.out"
 grep -q "exit status 0" "$scratch/game.out" || fail "the game did not end normally"
@@ -92,7 +126,7 @@ scores="$scratch/xdg/saltburst/hiscore.dat"
 [ -f "$scores" ] || fail "no best-score file under the XDG data home"
 [ "$(stat -c %s "$scores")" -eq 12 ] || fail "the best-score file is not 12 bytes"
 dizzy=$(od -An -t d4 -j 4 -N 4 "$scores" | tr -d ' ')
-echo "best score of Dizzyburst!: $dizzy"
+echo "best scores: $(od -An -t d4 "$scores" | xargs)"
 [ "$dizzy" -gt 0 ] || fail "the game was played without a score"
 [ -z "$(ls -A "$scratch/cwd")" ] || fail "files were written in the working folder: $(ls -A "$scratch/cwd")"
 [ ! -e "$scratch/home/.local" ] || fail "XDG_DATA_HOME was not followed"

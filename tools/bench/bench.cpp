@@ -237,19 +237,21 @@ void heavy_frame_section(int repeats) {
     std::uint64_t print = 0xcbf29ce484222325ULL;
     for (const std::uint32_t px : platform::back_buffer().pixels) print = (print ^ px) * 0x100000001b3ULL;
 
+    // Ours and SDL's on the same draws in turns (ABAB), so that a change in the machine's load hits both.
     platform::set_logging(false);
-    std::vector<double> ours_cpu, ours_wall;
+    std::vector<double> ours_cpu, ours_wall, sdl_cpu, sdl_wall, paired;
+    sdl_peer peer;
+    const bool peer_open = peer.open(log);
     for (int i = 0; i < repeats; ++i) {
         const timing t = time_call([&] { platform::redraw(log); });
         ours_cpu.push_back(t.cpu);
         ours_wall.push_back(t.wall);
+        if (!peer_open) continue;
+        const timing p = time_call([&] { peer.draw(log); });
+        sdl_cpu.push_back(p.cpu);
+        sdl_wall.push_back(p.wall);
+        paired.push_back(t.cpu / p.cpu);
     }
-
-    std::vector<double> sdl_cpu;
-    sdl_peer peer;
-    const bool peer_open = peer.open(log);
-    if (peer_open)
-        for (int i = 0; i < repeats; ++i) sdl_cpu.push_back(time_call([&] { peer.draw(log); }).cpu);
     platform::set_logging(true);
 
     std::printf("  %zu draws in the frame, %zu of them texts; picture fingerprint %016llx\n", log.size(),
@@ -260,19 +262,28 @@ void heavy_frame_section(int repeats) {
     row("whole frame, one thread, CPU", tools::summarize(one_cpu));
     row("its draws by our rasterizer (as set), wall", tools::summarize(ours_wall));
     row("its draws by our rasterizer (as set), game CPU", tools::summarize(ours_cpu));
-    if (peer_open)
+    if (peer_open) {
         row("same draws by SDL2 software renderer, CPU", tools::summarize(sdl_cpu));
-    else
+        row("same draws by SDL2 software renderer, wall", tools::summarize(sdl_wall));
+    } else
         std::printf("  SDL2 software renderer unavailable: %s\n", SDL_GetError());
     std::printf(
         "  (SDL: nearest sampling, mask drawn as blending, each text as one picture of its glyph run)\n");
-    std::printf("  (rasterizer threads as set for the game: %d)\n", threads);
+    std::printf(
+        "  thread decision: the game draws with %d rasterizer thread%s (%u hardware threads here; a second "
+        "one "
+        "only with four or more, since on two cores it made loaded frames slower)\n",
+        threads, threads == 1 ? "" : "s", std::thread::hardware_concurrency());
     tools::goal("heavy frame median, two threads (wall)", tools::summarize(two_wall).median, 4.0, "ms");
     tools::goal("heavy frame median, one thread (CPU)", tools::summarize(one_cpu).median, 4.0, "ms");
     if (peer_open) {
-        const double speedup = tools::summarize(sdl_cpu).median / tools::summarize(ours_wall).median;
-        std::printf("  SDL2 / ours (same draws, medians): %.2fx, goal at least 3x: %s\n", speedup,
-                    speedup >= 3 ? "met" : "not met");
+        const double cpu_ratio = tools::summarize(ours_cpu).median / tools::summarize(sdl_cpu).median;
+        const double wall_ratio = tools::summarize(ours_wall).median / tools::summarize(sdl_wall).median;
+        const double pair_ratio = tools::summarize(paired).median;
+        std::printf(
+            "  ours / SDL2, same draws taken in turns: CPU %.3f (median of the pairs %.3f), wall %.3f;"
+            " SDL2 is %.2fx ours, goal at least 3x: %s\n",
+            cpu_ratio, pair_ratio, wall_ratio, 1 / pair_ratio, 1 / pair_ratio >= 3 ? "met" : "not met");
     }
 }
 
@@ -312,10 +323,13 @@ void music_section(int repeats) {
         decode_cpu.push_back(
             time_call([&] { frames = platform::decode_whole(path, platform::mix_rate).size() / 2; }).cpu);
     row("play_music(track_play), CPU", tools::summarize(start_cpu));
+    const double start_median = tools::summarize(start_cpu).median;
     char what[96];
     std::snprintf(what, sizeof what, "whole-track decode of sb_play.ogg (%.1f s), CPU",
                   static_cast<double>(frames) / platform::mix_rate);
     row(what, tools::summarize(decode_cpu));
+    std::printf("  ours / whole decode (starting against decoding first, medians): %.4f\n",
+                start_median / tools::summarize(decode_cpu).median);
     tools::goal("play_music(track_play) median", tools::summarize(start_cpu).median, 1.0, "ms");
 }
 

@@ -348,8 +348,12 @@ int main(int argc, char **argv) {
             s << "# saltburst-soak seed " << seed << ": " << violation << " at frame " << violation_frame
               << "\n";
             for (const std::string &line : player->script()) s << line << "\n";
-            std::printf("violation: seed %d frame %d: %s\nreplay: saltburst-sim --seed %d --script %s\n",
-                        seed, violation_frame, violation.c_str(), seed, script.c_str());
+            // The run started without best scores: the replay's working folder must hold the sounds only.
+            std::printf(
+                "violation: seed %d frame %d: %s\n"
+                "replay: saltburst-sim --seed %d --script %s --frames %d --workdir DIR\n"
+                "        (DIR: a folder whose data/ holds the game's sounds and no hiscore.dat)\n",
+                seed, violation_frame, violation.c_str(), seed, script.c_str(), violation_frame);
             return 1;
         }
         if (seeds == 0) after_first_kb = resident_kb();

@@ -58,8 +58,8 @@ file_place choose_file_place(const place_survey &survey);
 void use_file_place(const file_place &place);
 const file_place &current_file_place();
 
-// The folders a data file is looked for in, the one whose files win last: the installed folder, then
-// the player's (or the working directory's data folder).
+// The data folders in the order extra files in them are to be read, so that the player's own win:
+// the installed folder, then the player's (or only the working directory's data folder).
 std::vector<std::filesystem::path> data_folders();
 
 }  // namespace platform

@@ -259,8 +259,10 @@ void sdl_backend::present(const frame_buffer &frame) {
         if (vsync_check_.presented(pacing_clock::now()) == sdl::vsync_check::verdict::fails)
             presenter_->stop_sync();
     } else {
+        // The frame is drawn before the wait, so only the swap itself comes after the due time.
+        presenter_->prepare(frame);
         sdl::wait_until(schedule_.frame_ready(pacing_clock::now()));
-        presenter_->show(frame);
+        presenter_->swap();
     }
     pump();
 }

@@ -104,6 +104,12 @@ class sdl_peer {
         }
     }
     void present() { SDL_RenderPresent(renderer_.get()); }
+    // Makes the renderer's own context current (SDL does so when a texture is bound), outside the timings.
+    void make_current() {
+        if (!atlas_) return;
+        SDL_GL_BindTexture(atlas_.get(), nullptr, nullptr);
+        SDL_GL_UnbindTexture(atlas_.get());
+    }
 
   private:
     texture_ptr upload(const std::uint32_t *texels, int w, int h, int stride) {
@@ -146,9 +152,14 @@ void heavy_frame_section(int repeats) {
     gl.flush();
     screen->swap();
 
-    std::vector<double> frame_cpu, swap_wall, swap_cpu, log_cpu, queue_cpu, flush_cpu, peer_cpu, peer_present,
-        peer_present_cpu, soft_cpu;
+    std::vector<double> frame_cpu, swap_wall, swap_cpu, log_cpu, log_swap_cpu, queue_cpu, flush_cpu, peer_cpu,
+        peer_present, peer_present_cpu, soft_cpu, paired;
+    // Ours and SDL's in turns (ABAB), each in its own context made current before its timing starts, so
+    // that a change in the machine's load hits both alike.
+    sdl_peer peer;
+    const bool peer_open = peer.open(log);
     for (int i = 0; i < repeats; ++i) {
+        screen->make_current();
         bench::restore_heavy_scene();
         double c0 = thread_ms();
         bench::run_heavy_frame();
@@ -167,8 +178,24 @@ void heavy_frame_section(int repeats) {
         log_cpu.push_back(thread_ms() - c0);
         queue_cpu.push_back(c1 - c0);
         flush_cpu.push_back(thread_ms() - c1);
+        const double s0 = thread_ms();
         screen->swap();
+        log_swap_cpu.push_back(thread_ms() - s0);
+
+        if (!peer_open) continue;
+        peer.make_current();
+        c0 = thread_ms();
+        peer.draw(log);
+        peer_cpu.push_back(thread_ms() - c0);
+        c0 = wall_ms();
+        const double p0 = thread_ms();
+        peer.present();
+        peer_present.push_back(wall_ms() - c0);
+        peer_present_cpu.push_back(thread_ms() - p0);
+        paired.push_back((log_cpu.back() + log_swap_cpu.back()) /
+                         (peer_cpu.back() + peer_present_cpu.back()));
     }
+    screen->make_current();
     // The software rasterizer on the same frame, for reference.
     platform::use_renderer(nullptr);
     for (int i = 0; i < repeats; ++i) {
@@ -177,21 +204,7 @@ void heavy_frame_section(int repeats) {
         bench::run_heavy_frame();
         soft_cpu.push_back(thread_ms() - c0);
     }
-
-    sdl_peer peer;
-    const bool peer_open = peer.open(log);
-    if (peer_open)
-        for (int i = 0; i < repeats; ++i) {
-            double c0 = thread_ms();
-            peer.draw(log);
-            peer_cpu.push_back(thread_ms() - c0);
-            c0 = wall_ms();
-            const double p0 = thread_ms();
-            peer.present();
-            peer_present.push_back(wall_ms() - c0);
-            peer_present_cpu.push_back(thread_ms() - p0);
-        }
-    screen->make_current();
+    platform::use_renderer(&gl);
 
     std::size_t images = 0, texts = 0;
     for (const auto &d : log)
@@ -213,6 +226,17 @@ void heavy_frame_section(int repeats) {
         std::printf("  SDL_Renderer with SDL_RENDERER_ACCELERATED: none (%s)\n", SDL_GetError());
     }
     row("software rasterizer: whole game frame, CPU", soft_cpu);
+    if (peer_open) {
+        auto sum_median = [](const std::vector<double> &a, const std::vector<double> &b) {
+            return percentile(a, 0.5) + percentile(b, 0.5);
+        };
+        std::printf(
+            "  ours / SDL_Renderer, same log in turns, CPU including the swap or present: %.3f (medians"
+            " %.3f against %.3f ms; median of the pairs %.3f), goal below 1: %s\n",
+            sum_median(log_cpu, log_swap_cpu) / sum_median(peer_cpu, peer_present_cpu),
+            sum_median(log_cpu, log_swap_cpu), sum_median(peer_cpu, peer_present_cpu),
+            percentile(paired, 0.5), percentile(paired, 0.5) < 1 ? "met" : "not met");
+    }
     tools::goal("GL heavy frame CPU to swap, median", percentile(frame_cpu, 0.5), 0.5, "ms");
 }
 
