@@ -3,24 +3,12 @@
 
 # --- the five embedded files, as C++ arrays (WebAssembly objects have no .incbin); the same names as
 # cmake/embed.cmake gives them on the desktop
-set(SALTBURST_FONT_FILE "" CACHE FILEPATH "TrueType font embedded as fonts\\booteroo.ttf")
-if(NOT SALTBURST_FONT_FILE)
-  set(SALTBURST_FONT_FILE /usr/share/fonts/truetype/leckerli-one/LeckerliOne-Regular.ttf)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/fonts/booteroo.ttf)
-    set(SALTBURST_FONT_FILE ${CMAKE_SOURCE_DIR}/fonts/booteroo.ttf)
-  endif()
-endif()
-set(web_embedded
-  "fonts\\\\booteroo.ttf|booteroo_ttf|${SALTBURST_FONT_FILE}"
-  "graphx\\\\zqlogo.png|zqlogo_png|${CMAKE_SOURCE_DIR}/graphx/zqlogo.png"
-  "graphx\\\\sbst_menu.png|sbst_menu_png|${CMAKE_SOURCE_DIR}/graphx/sbst_menu.png"
-  "graphx\\\\sbst_bg1.png|sbst_bg1_png|${CMAKE_SOURCE_DIR}/graphx/sbst_bg1.png"
-  "graphx\\\\sbst_sf1.png|sbst_sf1_png|${CMAKE_SOURCE_DIR}/graphx/sbst_sf1.png")
+include(${CMAKE_SOURCE_DIR}/cmake/embedded-files.cmake)
 set(gen ${CMAKE_BINARY_DIR}/generated)
 set(web_embedded_sources "")
 set(calls "")
 set(decls "")
-foreach(entry ${web_embedded})
+foreach(entry ${SALTBURST_EMBEDDED})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
   list(GET parts 1 sym)
