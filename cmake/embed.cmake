@@ -1,24 +1,6 @@
 # Compiles the game's pictures and font into an object library with .incbin, and registers each
 # under its name and its real size, in the order the game expects.
-set(SALTBURST_FONT_FILE "" CACHE FILEPATH "TrueType font embedded as fonts\\booteroo.ttf")
-if(NOT SALTBURST_FONT_FILE)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/fonts/booteroo.ttf)
-    set(SALTBURST_FONT_FILE ${CMAKE_SOURCE_DIR}/fonts/booteroo.ttf)
-  else()
-    set(SALTBURST_FONT_FILE /usr/share/fonts/truetype/averia-gwf/AveriaGWF-Gruesa.ttf)
-  endif()
-endif()
-if(NOT EXISTS ${SALTBURST_FONT_FILE})
-  message(FATAL_ERROR "The game's font ${SALTBURST_FONT_FILE} is missing: run scripts/setup first.")
-endif()
-
-# name in the game | symbol | file
-set(SALTBURST_EMBEDDED
-  "fonts\\\\booteroo.ttf|booteroo_ttf|${SALTBURST_FONT_FILE}"
-  "graphx\\\\zqlogo.png|zqlogo_png|${CMAKE_SOURCE_DIR}/graphx/zqlogo.png"
-  "graphx\\\\sbst_menu.png|sbst_menu_png|${CMAKE_SOURCE_DIR}/graphx/sbst_menu.png"
-  "graphx\\\\sbst_bg1.png|sbst_bg1_png|${CMAKE_SOURCE_DIR}/graphx/sbst_bg1.png"
-  "graphx\\\\sbst_sf1.png|sbst_sf1_png|${CMAKE_SOURCE_DIR}/graphx/sbst_sf1.png")
+include(${CMAKE_CURRENT_LIST_DIR}/embedded-files.cmake)
 
 set(asm "")
 set(decls "")

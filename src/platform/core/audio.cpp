@@ -167,7 +167,56 @@ void mix_audio(float *out, int frames) {
     m.limiter_reduction = limit_sum(out, frames, m.limiter_reduction);
 }
 
+namespace {
+
+// The mix at another device rate: the mixer's frames, and where between two of them the next output
+// frame falls, as a count of 1/rate steps past the first (exact, so no drift builds up).
+struct rate_converter {
+    int rate = 0;
+    std::vector<float> pending;  // stereo frames from the mixer; the first is the current one
+    std::int64_t phase = 0;
+};
+
+rate_converter &converter() {
+    static rate_converter c;
+    return c;
+}
+
+}  // namespace
+
+void mix_audio_at(float *out, int frames, int rate) {
+    if (rate == mix_rate || rate <= 0) {
+        mix_audio(out, frames);
+        return;
+    }
+    if (frames <= 0) return;
+    rate_converter &c = converter();
+    if (c.rate != rate) c = rate_converter{rate, {}, 0};
+    // The mixer's frames this call reaches: up to the one after the last output frame's position.
+    const std::int64_t last = c.phase + static_cast<std::int64_t>(frames - 1) * mix_rate;
+    const auto needed = static_cast<std::size_t>(last / rate + 2);
+    const std::size_t have = c.pending.size() / 2;
+    if (have < needed) {
+        c.pending.resize(2 * needed);
+        mix_audio(c.pending.data() + 2 * have, static_cast<int>(needed - have));
+    }
+    // Linear interpolation between neighbouring frames.
+    for (int i = 0; i < frames; ++i) {
+        const auto at = static_cast<std::size_t>(c.phase / rate);
+        const float t = static_cast<float>(c.phase % rate) / static_cast<float>(rate);
+        for (int side = 0; side < 2; ++side) {
+            const float a = c.pending[2 * at + side], b = c.pending[2 * at + 2 + side];
+            out[2 * i + side] = a + (b - a) * t;
+        }
+        c.phase += mix_rate;
+    }
+    const auto passed = static_cast<std::size_t>(c.phase / rate);
+    c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<std::ptrdiff_t>(2 * passed));
+    c.phase -= static_cast<std::int64_t>(passed) * rate;
+}
+
 void reset_audio() {
+    converter() = rate_converter{};
     mixer_state &m = mixer();
     std::map<std::int32_t, std::shared_ptr<voice>> channels;
     std::vector<std::shared_ptr<voice>> playing;

@@ -85,6 +85,9 @@ constexpr int mix_rate = 44100;
 // Mixes `frames` stereo frames of every playing channel into `out` (interleaved, -1..1), replacing
 // what was there. Called on the audio device's thread.
 void mix_audio(float *out, int frames);
+// The same mix at another device rate (48000 Hz, say): pitch and length kept, by interpolating between
+// the mixer's frames. One device at a time: a change of rate starts afresh.
+void mix_audio_at(float *out, int frames, int rate);
 void reset_audio();
 
 // --- random numbers (core/system.cpp): a seed that seed_rnd uses instead of the one it is given

@@ -1,5 +1,5 @@
 // The random number generator and the trigonometry in degrees. One generator, the same sequence for
-// the same seed on every machine.
+// the same seed on every machine; one sine and cosine of our own, the same bits on every machine.
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -23,6 +23,101 @@ struct generator {
 
 generator rng;
 std::optional<std::int32_t> forced_seed;
+
+// --- sine and cosine in double-double arithmetic (a value is hi + lo, about 106 bits), so that the
+// rounded result is the correctly rounded one: the same on every machine, and the one glibc gives.
+
+struct dd {
+    double hi = 0, lo = 0;
+};
+
+dd two_sum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+dd quick_two_sum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a = hi + lo with each half fitting 26 bits, so that products of halves are exact.
+dd split(double a) {
+    const double c = 134217729.0 * a;  // 2^27 + 1
+    const double hi = c - (c - a);
+    return {hi, a - hi};
+}
+
+dd two_prod(double a, double b) {
+    const double p = a * b;
+    const dd x = split(a), y = split(b);
+    return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+dd add(dd a, dd b) {
+    dd s = two_sum(a.hi, b.hi);
+    const dd t = two_sum(a.lo, b.lo);
+    s.lo += t.hi;
+    s = quick_two_sum(s.hi, s.lo);
+    s.lo += t.lo;
+    return quick_two_sum(s.hi, s.lo);
+}
+
+dd mul(dd a, dd b) {
+    dd p = two_prod(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return quick_two_sum(p.hi, p.lo);
+}
+
+dd div(dd a, double b) {
+    const double q1 = a.hi / b;
+    const dd p = two_prod(q1, b);
+    const dd r = two_sum(a.hi, -p.hi);
+    const double q2 = (r.hi + (r.lo - p.lo + a.lo)) / b;
+    return quick_two_sum(q1, q2);
+}
+
+// pi/2 in four parts; the first three have 33 significant bits, so k times each is exact for |k| < 2^20.
+constexpr double pio2_1 = 0x1.921fb544p+0;
+constexpr double pio2_2 = 0x1.0b4611a6p-34;
+constexpr double pio2_3 = 0x1.3198a2ep-69;
+constexpr double pio2_4 = 0x1.b839a252049c1p-104;
+constexpr double max_reduced = 1.0e6;  // |x| below this keeps |k| < 2^20
+
+// sin and cos of |r| <= pi/4 + a little, by their Taylor series in Horner form: 14 terms leave an
+// error near 2^-106.
+dd sin_reduced(dd r) {
+    const dd r2 = mul(r, r);
+    dd s{1, 0};
+    for (int k = 14; k >= 1; --k)
+        s = add({1, 0}, div(mul(r2, s), -static_cast<double>((2 * k) * (2 * k + 1))));
+    return mul(r, s);
+}
+
+dd cos_reduced(dd r) {
+    const dd r2 = mul(r, r);
+    dd c{1, 0};
+    for (int k = 14; k >= 1; --k)
+        c = add({1, 0}, div(mul(r2, c), -static_cast<double>((2 * k - 1) * (2 * k))));
+    return c;
+}
+
+// sin (cosine false) or cos (cosine true) of x radians, correctly rounded for |x| < max_reduced.
+double sin_or_cos(double x, bool cosine) {
+    if (!(std::fabs(x) < max_reduced)) return cosine ? std::cos(x) : std::sin(x);  // never met in play
+    const double k = std::nearbyint(x * (2.0 / M_PI));
+    // x - k * pi/2: the first step is exact (x and k * pio2_1 are within a factor of two), the rest in
+    // double-double.
+    dd r{x - k * pio2_1, 0};
+    r = add(r, {-k * pio2_2, 0});
+    r = add(r, {-k * pio2_3, 0});
+    r = add(r, {-k * pio2_4, 0});
+    const int quadrant = (static_cast<int>(std::fmod(k, 4.0)) + 4 + (cosine ? 1 : 0)) % 4;
+    dd v = (quadrant % 2 == 0) ? sin_reduced(r) : cos_reduced(r);
+    if (quadrant >= 2) v = {-v.hi, -v.lo};
+    return v.hi + v.lo;
+}
 
 // sin of a whole number of quarter turns is exact, so motion along the axes stays on them.
 bool exact_quarter(double degrees, int &quarter) {
@@ -57,12 +152,12 @@ double sin_deg(double degrees) {
     static constexpr double table[4] = {0.0, 1.0, 0.0, -1.0};
     int quarter = 0;
     if (exact_quarter(degrees, quarter)) return table[quarter];
-    return std::sin(degrees * (M_PI / 180.0));
+    return sin_or_cos(degrees * (M_PI / 180.0), false);
 }
 
 double cos_deg(double degrees) {
     static constexpr double table[4] = {1.0, 0.0, -1.0, 0.0};
     int quarter = 0;
     if (exact_quarter(degrees, quarter)) return table[quarter];
-    return std::cos(degrees * (M_PI / 180.0));
+    return sin_or_cos(degrees * (M_PI / 180.0), true);
 }

@@ -1,0 +1,159 @@
+// The browser backend: the software rasterizer's picture shown through a WebGL texture, frames paced
+// by requestAnimationFrame, DOM and Gamepad input, the mixer fed to Web Audio at the device's rate,
+// and the best-score file kept in IndexedDB. The JavaScript half lives in web_page.js.
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "platform/core/raster_bands.h"
+
+// --- the page's side (web_page.js); each call returns at once unless it says it waits
+extern "C" {
+void sb_set_title(const char *title);
+void sb_present(const void *pixels, int width, int height);
+int sb_next_event(int *out);  // fills kind, a, b (value x 1e6 for axes); 0 when none is left
+int sb_hidden();
+int sb_gamepads();
+double sb_now();
+int sb_audio_rate();
+int sb_audio_wanted();  // frames the audio queue lacks to hold its target
+void sb_audio_push(const float *stereo, int frames);
+void sb_sync_saves();
+void sb_show_end();
+int sb_tick(double time);  // paces a stepped frame: 1 when this animation frame is the game's
+void sb_tick_done();
+void sb_set_stepped();
+}
+
+// Waits for the next frame's turn: the next animation frame at or after its due time (a 60 Hz pace on
+// any display), never making up for frames missed; a hidden tab gets no animation frames at all.
+EM_ASYNC_JS(void, sb_wait_frame, (), { await Module.sbWaitFrame(); });
+// Waits until the tab is shown again, or a short while, whichever comes first.
+EM_ASYNC_JS(void, sb_wait_visible, (), { await Module.sbWaitVisible(); });
+
+namespace platform {
+namespace {
+
+enum event_kind { ev_key = 1, ev_button = 2, ev_move = 3, ev_joy_button = 4, ev_joy_axis = 5, ev_close = 6 };
+
+class web final : public backend {
+  public:
+    explicit web(bool stepped) : stepped_(stepped) {}
+
+    // What delay() asked for in the stepped loop, which cannot block: the driver waits it out.
+    double owed_ms() const { return owed_ms_; }
+    void clear_owed() { owed_ms_ = 0; }
+
+    void set_title(std::string_view title) override { sb_set_title(std::string(title).c_str()); }
+    bool open_display(int, int, bool) override { return true; }
+
+    void present(const frame_buffer &frame) override {
+        sb_present(frame.pixels.data(), frame.width, frame.height);
+        if (!stepped_) sb_wait_frame();
+        feed_audio();
+        take_events();
+        sb_sync_saves();
+    }
+
+    bool window_inactive() override {
+        take_events();
+        // The stepped loop gets no frames while the tab is hidden, and the page holds the sound.
+        if (stepped_) return false;
+        if (!sb_hidden()) return false;
+        sb_wait_visible();
+        take_events();
+        return sb_hidden() != 0;
+    }
+
+    bool close_requested() override { return std::exchange(close_, false); }
+    std::int64_t millisecs() override { return static_cast<std::int64_t>(sb_now()); }
+    void delay(int milliseconds) override {
+        if (stepped_)
+            owed_ms_ += milliseconds;
+        else
+            emscripten_sleep(static_cast<unsigned>(milliseconds));
+    }
+    void warp_pointer(int, int) override {}  // a page may not move the pointer; the game's copy moves
+    void hide_pointer() override {}          // the page hides it over the canvas
+    int joy_count() override { return sb_gamepads(); }
+
+    void end_program() override {
+        sb_sync_saves();
+        sb_show_end();
+        if (!stepped_) emscripten_force_exit(0);
+    }
+
+  private:
+    void take_events() {
+        std::array<int, 3> e{};
+        while (sb_next_event(e.data()) != 0) {
+            switch (e[0]) {
+                case ev_key:
+                    input_key(e[1], e[2] != 0);
+                    break;
+                case ev_button:
+                    input_mouse_button(e[1], e[2] != 0);
+                    break;
+                case ev_move:
+                    input_mouse_position(e[1], e[2]);
+                    break;
+                case ev_joy_button:
+                    input_joy_button(e[1], e[2] != 0);
+                    break;
+                case ev_joy_axis:
+                    input_joy_axis(e[1], static_cast<float>(e[2]) / 1e6f);
+                    break;
+                case ev_close:
+                    close_ = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    // Tops the page's audio queue up with the mix at the device's rate.
+    void feed_audio() {
+        const int rate = sb_audio_rate();
+        const int wanted = sb_audio_wanted();
+        if (rate <= 0 || wanted <= 0) return;
+        samples_.resize(2 * static_cast<std::size_t>(wanted));
+        mix_audio_at(samples_.data(), wanted, rate);
+        sb_audio_push(samples_.data(), wanted);
+    }
+
+    bool stepped_ = false;
+    double owed_ms_ = 0;
+    bool close_ = false;
+    std::vector<float> samples_;
+};
+
+web *installed_web = nullptr;
+
+}  // namespace
+
+void install_web_backend(bool stepped) {
+    // Without threads in the page, draws stay on the game's thread.
+    set_raster_threads(1);
+    auto b = std::make_unique<web>(stepped);
+    installed_web = b.get();
+    if (stepped) sb_set_stepped();
+    install_backend(std::move(b));
+}
+
+bool frame_due(double time) { return sb_tick(time) != 0; }
+
+void frame_done() { sb_tick_done(); }
+
+double take_owed_delay_ms() {
+    if (installed_web == nullptr) return 0;
+    const double owed = installed_web->owed_ms();
+    installed_web->clear_owed();
+    return owed;
+}
+
+}  // namespace platform

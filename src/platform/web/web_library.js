@@ -1,0 +1,62 @@
+// The functions the browser backend calls (declared extern "C" in web_backend.cpp); they hand over to
+// the page's half in web_pre.js.
+mergeInto(LibraryManager.library, {
+  sb_set_title: function(title) {
+    document.title = UTF8ToString(title);
+  },
+  sb_present: function(pixels, width, height) {
+    Module.sbShow(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+    if (!Module.sbFirstFrame) Module.sbFirstFrame = performance.now();
+  },
+  sb_next_event: function(out) {
+    const e = Module.sbEvents.shift();
+    if (!e) return 0;
+    HEAP32[out >> 2] = e[0];
+    HEAP32[(out >> 2) + 1] = e[1];
+    HEAP32[(out >> 2) + 2] = e[2];
+    return 1;
+  },
+  sb_hidden: function() {
+    return document.hidden ? 1 : 0;
+  },
+  sb_gamepads: function() {
+    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads() || []) : [];
+    return pads.filter((p) => p && p.connected).length;
+  },
+  sb_now: function() {
+    return performance.now();
+  },
+  sb_audio_rate: function() {
+    return Module.sbAudio ? Module.sbAudio.ctx.sampleRate : 0;
+  },
+  sb_audio_wanted: function() {
+    const a = Module.sbAudio;
+    return a ? Math.max(0, a.target - a.count) : 0;
+  },
+  sb_audio_push: function(stereo, frames) {
+    const a = Module.sbAudio;
+    if (!a) return;
+    const f = HEAPF32.subarray(stereo >> 2, (stereo >> 2) + 2 * frames);
+    for (let i = 0; i < frames && a.count < a.size; ++i) {
+      const at = (a.read + a.count) % a.size;
+      a.left[at] = f[2 * i];
+      a.right[at] = f[2 * i + 1];
+      ++a.count;
+    }
+  },
+  sb_sync_saves: function() {
+    Module.sbSyncSaves();
+  },
+  sb_show_end: function() {
+    Module.sbShowEnd();
+  },
+  sb_tick: function(time) {
+    return Module.sbTick(time) ? 1 : 0;
+  },
+  sb_tick_done: function() {
+    Module.sbTickDone();
+  },
+  sb_set_stepped: function() {
+    Module.sbSetStepped();
+  },
+});

@@ -1,0 +1,298 @@
+// The page's half of the browser backend: the canvas and its WebGL texture, input events queued for the
+// game, frame pacing, Web Audio, the saved best scores, the cover and the closing page.
+'use strict';
+
+Module.noInitialRun = true;
+Module.sbEvents = [];
+Module.sbFrameTimes = [];  // animation-frame times of the frames the game ran, for the figures
+Module.sbWork = [];        // milliseconds the game's thread worked on each frame, for the figures
+Module.sbView = {x: 0, y: 0, w: 640, h: 480, dpr: 1};
+
+// --- drawing: the 640 x 480 picture as a texture, letterboxed to the whole page at the device's pixels
+
+Module.sbShow = function(bytes, width, height) {
+  const canvas = Module.canvas;
+  let g = Module.sbGL;
+  if (!g) {
+    const gl = canvas.getContext('webgl', {alpha: false, antialias: false, preserveDrawingBuffer: true});
+    const shader = (type, text) => {
+      const s = gl.createShader(type);
+      gl.shaderSource(s, text);
+      gl.compileShader(s);
+      return s;
+    };
+    const program = gl.createProgram();
+    gl.attachShader(program, shader(gl.VERTEX_SHADER,
+      'attribute vec2 p; varying vec2 uv; void main() { uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);' +
+      ' gl_Position = vec4(p, 0.0, 1.0); }'));
+    // The frame buffer holds 0xAARRGGBB words: in memory B, G, R, A.
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+      'precision mediump float; varying vec2 uv; uniform sampler2D t;' +
+      ' void main() { gl_FragColor = vec4(texture2D(t, uv).bgr, 1.0); }'));
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    const p = gl.getAttribLocation(program, 'p');
+    gl.enableVertexAttribArray(p);
+    gl.vertexAttribPointer(p, 2, gl.FLOAT, false, 0, 0);
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    g = Module.sbGL = gl;
+  }
+  Module.sbFit(width, height);
+  const v = Module.sbView;
+  g.viewport(0, 0, canvas.width, canvas.height);
+  g.clearColor(0, 0, 0, 1);
+  g.clear(g.COLOR_BUFFER_BIT);
+  g.viewport(v.x, canvas.height - v.y - v.h, v.w, v.h);
+  g.texSubImage2D(g.TEXTURE_2D, 0, 0, 0, width, height, g.RGBA, g.UNSIGNED_BYTE, bytes);
+  g.drawArrays(g.TRIANGLE_STRIP, 0, 4);
+};
+
+// Follows the page's size and the device pixel ratio; the picture keeps its 4:3 shape, centred.
+Module.sbFit = function(width, height) {
+  const canvas = Module.canvas;
+  const dpr = window.devicePixelRatio || 1;
+  const w = Math.max(1, Math.round(canvas.clientWidth * dpr));
+  const h = Math.max(1, Math.round(canvas.clientHeight * dpr));
+  if (canvas.width !== w) canvas.width = w;
+  if (canvas.height !== h) canvas.height = h;
+  const scale = Math.min(w / width, h / height);
+  const vw = Math.round(width * scale), vh = Math.round(height * scale);
+  Module.sbView = {x: Math.floor((w - vw) / 2), y: Math.floor((h - vh) / 2), w: vw, h: vh, dpr: dpr};
+};
+
+// --- input, queued until the game takes it in at its next frame
+
+// Windows virtual-key codes, as the desktop reports them, by the key's place on the keyboard.
+Module.sbKeyCodes = (function() {
+  const k = {
+    Backspace: 8, Tab: 9, Enter: 13, Pause: 19, CapsLock: 20, Escape: 27, Space: 32, PageUp: 33,
+    PageDown: 34, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40,
+    PrintScreen: 44, Insert: 45, Delete: 46, MetaLeft: 91, MetaRight: 92, ContextMenu: 93,
+    NumpadMultiply: 106, NumpadAdd: 107, NumpadSubtract: 109, NumpadDecimal: 110, NumpadDivide: 111,
+    NumLock: 144, ScrollLock: 145, ShiftLeft: 160, ShiftRight: 161, ControlLeft: 162, ControlRight: 163,
+    AltLeft: 164, AltRight: 165, Semicolon: 186, Equal: 187, Comma: 188, Minus: 189, Period: 190,
+    Slash: 191, Backquote: 192, BracketLeft: 219, Backslash: 220, BracketRight: 221, Quote: 222,
+  };
+  for (let i = 0; i < 26; ++i) k['Key' + String.fromCharCode(65 + i)] = 65 + i;
+  for (let i = 0; i < 10; ++i) {
+    k['Digit' + i] = 48 + i;
+    k['Numpad' + i] = 96 + i;
+  }
+  for (let i = 1; i <= 24; ++i) k['F' + i] = 111 + i;
+  return k;
+})();
+
+Module.sbListen = function() {
+  const canvas = Module.canvas;
+  const queue = (kind, a, b) => Module.sbEvents.push([kind, a, b]);
+  // The browser keeps reload, full screen and its tools.
+  const browserKeys = {F5: 1, F11: 1, F12: 1};
+  const onKey = (down) => (e) => {
+    const code = Module.sbKeyCodes[e.code];
+    if (code === undefined || browserKeys[e.code]) return;
+    e.preventDefault();
+    if (!e.repeat) queue(1, code, down ? 1 : 0);
+  };
+  window.addEventListener('keydown', onKey(true));
+  window.addEventListener('keyup', onKey(false));
+  // A key held while the page loses the focus is let go, so it does not stay down for the game.
+  window.addEventListener('blur', () => {
+    for (const code of Object.values(Module.sbKeyCodes)) queue(1, code, 0);
+    for (const b of [1, 2, 3]) queue(2, b, 0);
+  });
+  const move = (e) => {
+    const v = Module.sbView;
+    const r = canvas.getBoundingClientRect();
+    const x = ((e.clientX - r.left) * v.dpr - v.x) * 640 / v.w;
+    const y = ((e.clientY - r.top) * v.dpr - v.y) * 480 / v.h;
+    queue(3, Math.min(639, Math.max(0, Math.floor(x))), Math.min(479, Math.max(0, Math.floor(y))));
+  };
+  const buttons = {0: 1, 1: 3, 2: 2};
+  window.addEventListener('mousemove', move);
+  canvas.addEventListener('mousedown', (e) => {
+    move(e);
+    if (buttons[e.button]) queue(2, buttons[e.button], 1);
+    e.preventDefault();
+  });
+  window.addEventListener('mouseup', (e) => {
+    if (buttons[e.button]) queue(2, buttons[e.button], 0);
+  });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+};
+
+// The first gamepad as joystick port 0, in the standard mapping (0 A, 1 B, 2 X, 3 Y, ...).
+Module.sbPad = {buttons: [], axes: [0, 0]};
+Module.sbPollGamepad = function() {
+  const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+  const pad = Array.from(pads || []).find((p) => p && p.connected);
+  if (!pad) return;
+  const last = Module.sbPad;
+  pad.buttons.forEach((b, i) => {
+    const down = b.pressed ? 1 : 0;
+    if ((last.buttons[i] || 0) !== down) Module.sbEvents.push([4, i, down]);
+    last.buttons[i] = down;
+  });
+  for (let a = 0; a < 2; ++a) {
+    const value = Math.max(-1, Math.min(1, pad.axes[a] || 0));
+    if (value !== last.axes[a]) Module.sbEvents.push([5, a, Math.round(value * 1e6)]);
+    last.axes[a] = value;
+  }
+};
+
+// --- frame pacing: the next animation frame at or after the frame's due time, 60 a second on any
+// display; a late frame moves the due times on instead of being made up.
+
+Module.sbDue = 0;
+// Whether the animation frame at time t is the game's next frame; if so it is counted and the gamepad
+// is read for it.
+Module.sbTick = function(t) {
+  const period = 1000 / 60;
+  if (t + 2 < Module.sbDue) return false;
+  Module.sbDue = Math.max(Module.sbDue + period, t + period - 4);
+  if (Module.sbFrameTimes.length < 100000) Module.sbFrameTimes.push(t);
+  Module.sbPollGamepad();
+  Module.sbResumed = performance.now();
+  return true;
+};
+// The end of a frame's work on the game's thread.
+Module.sbTickDone = function() {
+  if (Module.sbResumed !== undefined && Module.sbWork.length < 100000) {
+    Module.sbWork.push(performance.now() - Module.sbResumed);
+  }
+};
+
+// The main routine as written: each frame's present waits here for its turn.
+Module.sbWaitFrame = function() {
+  Module.sbTickDone();
+  return new Promise((resolve) => {
+    const tick = (t) => {
+      if (Module.sbTick(t)) resolve();
+      else requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+};
+
+// The stepped main routine gets no frames in a hidden tab; the sound is held meanwhile, as the game
+// holds its music while its window is inactive.
+Module.sbSetStepped = function() {
+  document.addEventListener('visibilitychange', () => {
+    const a = Module.sbAudio;
+    if (!a) return;
+    if (document.hidden) a.ctx.suspend();
+    else a.ctx.resume();
+  });
+};
+
+Module.sbWaitVisible = function() {
+  return new Promise((resolve) => {
+    const done = () => {
+      document.removeEventListener('visibilitychange', done);
+      resolve();
+    };
+    document.addEventListener('visibilitychange', done);
+    setTimeout(done, 250);
+  });
+};
+
+// --- audio: the game pushes its mix at the device's rate; a script processor plays it out
+
+Module.sbAudio = null;
+Module.sbStartAudio = function() {
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return;
+  const ctx = new Context();
+  const node = ctx.createScriptProcessor(1024, 0, 2);
+  const size = ctx.sampleRate;  // a second of room
+  const a = {ctx: ctx, node: node, left: new Float32Array(size), right: new Float32Array(size),
+    read: 0, count: 0, size: size, target: 1024 + Math.round(ctx.sampleRate * 0.05)};
+  node.onaudioprocess = (e) => {
+    const l = e.outputBuffer.getChannelData(0), r = e.outputBuffer.getChannelData(1);
+    for (let i = 0; i < l.length; ++i) {
+      if (a.count > 0) {
+        l[i] = a.left[a.read];
+        r[i] = a.right[a.read];
+        a.read = (a.read + 1) % a.size;
+        --a.count;
+      } else {
+        l[i] = r[i] = 0;
+      }
+    }
+  };
+  node.connect(ctx.destination);
+  ctx.resume();
+  Module.sbAudio = a;
+};
+
+// --- the saved best scores: IndexedDB mounted at /save, copied in before the game starts and out
+// after each change of the game's file
+
+Module.sbScoreFile = '/game/data/hiscore.dat';
+Module.sbSaved = '';
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function() {
+  FS.mkdirTree('/game/data');
+  FS.mkdir('/save');
+  FS.mount(IDBFS, {}, '/save');
+  FS.chdir('/game');
+  addRunDependency('saves');
+  FS.syncfs(true, function() {
+    try {
+      const bytes = FS.readFile('/save/hiscore.dat');
+      FS.writeFile(Module.sbScoreFile, bytes);
+      Module.sbSaved = bytes.join(',');
+    } catch (e) {
+      // no saved scores yet
+    }
+    removeRunDependency('saves');
+  });
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
+});
+
+Module.sbSyncSaves = function() {
+  let bytes;
+  try {
+    bytes = FS.readFile(Module.sbScoreFile);
+  } catch (e) {
+    return;
+  }
+  const text = bytes.join(',');
+  if (text === Module.sbSaved) return;
+  Module.sbSaved = text;
+  FS.writeFile('/save/hiscore.dat', bytes);
+  Module.sbSyncing = (Module.sbSyncing || 0) + 1;
+  FS.syncfs(false, function() {
+    --Module.sbSyncing;
+  });
+};
+
+// --- the cover, which gives the page the click that browsers want before they play sound, and the
+// closing page
+
+Module.sbStart = function() {
+  if (Module.sbStarted) return;
+  Module.sbStarted = true;
+  Module.sbClickTime = performance.now();
+  document.getElementById('cover').style.display = 'none';
+  Module.sbStartAudio();
+  Module.sbListen();
+  const run = () => Module.callMain([]);
+  if (Module.sbReady) run();
+  else Module.onRuntimeInitialized = run;
+};
+Module.onRuntimeInitialized = function() {
+  Module.sbReady = true;
+};
+
+Module.sbShowEnd = function() {
+  if (Module.sbAudio) Module.sbAudio.ctx.close();
+  document.getElementById('screen').style.display = 'none';
+  document.getElementById('end').style.display = 'flex';
+};
