@@ -1,8 +1,5 @@
-// Everything the game's routines share: the platform operations, the records and the globals.
+// For tests and tools: the whole game, its records and globals, behind the platform operations. The
+// game's own files include only the headers of their part and the parts below it.
 #pragma once
 
-#include "assets/assets.h"
-#include "feedback/feedback.h"
-#include "platform/platform.h"
-#include "play/play.h"
 #include "shell/shell.h"

@@ -15,15 +15,15 @@ banner_state now() { return {message.enable, message.mode, message.counter, mess
 std::vector<platform::draw_record> texts(game &g) {
     std::vector<platform::draw_record> out;
     for (const auto &r : g.draws())
-        if (r.op == "text" && (r.y == 250.0f || r.y == 252.0f)) out.push_back(r);
+        if (r.op == platform::draw_op::text && (r.y == 250.0f || r.y == 252.0f)) out.push_back(r);
     return out;
 }
 
 }  // namespace
 
 TEST(banner_message, a_message_swells_holds_and_fades_over_131_play_frames) {
-    scene s(2);
-    message.new_msg("Ahoy", 0);
+    scene s(mini_bladeburst);
+    message.new_msg("Ahoy", cue_silent);
     std::vector<banner_state> seen;
     for (int i = 0; i < 132; ++i) {
         s.g.frame();
@@ -59,12 +59,12 @@ TEST(banner_message, a_message_swells_holds_and_fades_over_131_play_frames) {
 TEST(banner_message, a_post_restarts_the_animation_from_any_phase) {
     for (int after : {10, 60, 120}) {
         SCOPED_TRACE(after);
-        scene s(0);
-        message.new_msg("first", 0);
+        scene s(mini_saltburst);
+        message.new_msg("first", cue_silent);
         s.g.frames(after);
         message.x = 123;
         const int counter = message.counter;
-        message.new_msg("second", 0);
+        message.new_msg("second", cue_silent);
         EXPECT_EQ(message.msg, "second");
         EXPECT_EQ(message.enable, 1);
         EXPECT_EQ(message.mode, 1);
@@ -79,10 +79,10 @@ TEST(banner_message, a_post_restarts_the_animation_from_any_phase) {
 }
 
 TEST(banner_message, outside_play_the_banner_is_frozen_and_hidden) {
-    for (int state : {3, 4, 5}) {
+    for (int state : {screen_pause, screen_title, screen_game_over}) {
         SCOPED_TRACE(state);
-        scene s(0);
-        message.new_msg("Marooned! -250 pts", 0);
+        scene s(mini_saltburst);
+        message.new_msg("Marooned! -250 pts", cue_silent);
         s.g.frames(40);
         const banner_state before = now();
         game_state = state;
@@ -93,15 +93,15 @@ TEST(banner_message, outside_play_the_banner_is_frozen_and_hidden) {
         EXPECT_EQ(message.counter, before.counter);
         EXPECT_EQ(message.alpha, before.alpha);
         EXPECT_EQ(message.enable, 1);
-        game_state = 2;
+        game_state = screen_play;
         s.g.frame();
         EXPECT_EQ(message.counter, before.counter - 1);
     }
 }
 
 TEST(banner_message, reset_hides_the_banner_and_keeps_the_rest) {
-    scene s(0);
-    message.new_msg("Excellent! - Round: 2", 0);
+    scene s(mini_saltburst);
+    message.new_msg("Excellent! - Round: 2", cue_silent);
     s.g.frames(50);
     const banner_state before = now();
     player_tag::reset();
@@ -116,16 +116,16 @@ TEST(banner_message, each_post_plays_the_sound_of_its_cue) {
         int cue;
         const char *sound;  // nullptr: silent
     } cases[] = {
-        {0, nullptr},
-        {1, "data\\getbonus.ogg"},
-        {2, "data\\newround.ogg"},
-        {3, "data\\marooned.ogg"},
-        {4, nullptr},
-        {-1, nullptr},
+        {cue_silent, nullptr},
+        {cue_bonus, "data\\getbonus.ogg"},
+        {cue_round, "data\\newround.ogg"},
+        {cue_marooned, "data\\marooned.ogg"},
+        {cue_marooned + 1, nullptr},
+        {cue_silent - 1, nullptr},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.cue);
-        scene s(0);
+        scene s(mini_saltburst);
         message.new_msg("", c.cue);
         int cues = 0;
         for (const auto &r : s.g.sounds())
@@ -137,10 +137,10 @@ TEST(banner_message, each_post_plays_the_sound_of_its_cue) {
         EXPECT_EQ(message.enable, 1) << "the banner shows whatever the cue";
     }
     // Several posts in one frame: the last text stays, every post plays its own sound.
-    scene s(0);
-    message.new_msg("one", 1);
-    message.new_msg("two", 2);
-    message.new_msg("three", 3);
+    scene s(mini_saltburst);
+    message.new_msg("one", cue_bonus);
+    message.new_msg("two", cue_round);
+    message.new_msg("three", cue_marooned);
     EXPECT_EQ(message.msg, "three");
     EXPECT_EQ(s.cues(bonus_sound) + s.cues(round_sound) + s.cues(marooned_sound), 3);
 }
@@ -148,8 +148,8 @@ TEST(banner_message, each_post_plays_the_sound_of_its_cue) {
 TEST(banner_message, drawn_centred_on_320_with_a_shadow_two_pixels_off) {
     for (const char *text : {"New Best Score!", ""}) {
         SCOPED_TRACE(text);
-        scene s(2);
-        message.new_msg(text, 0);
+        scene s(mini_bladeburst);
+        message.new_msg(text, cue_silent);
         s.g.frame();
         const float want_x = 320.0f - static_cast<float>(text_width(text)) * message.scale / 2.0f;
         EXPECT_EQ(message.x, want_x);
@@ -168,7 +168,7 @@ TEST(banner_message, drawn_centred_on_320_with_a_shadow_two_pixels_off) {
         EXPECT_EQ(front.g, 250);
         EXPECT_EQ(front.b, 0);
         for (const auto &r : drawn) {
-            EXPECT_EQ(r.blend, 3);
+            EXPECT_EQ(r.blend, blend_alpha);
             EXPECT_FLOAT_EQ(r.alpha, 0.14f);
             EXPECT_FLOAT_EQ(r.sx, 1.96f);
             EXPECT_FLOAT_EQ(r.sy, 1.96f);

@@ -2,6 +2,7 @@
 // compared pixel by pixel; and how the desktop chooses between them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -171,7 +172,7 @@ TEST_F(gl_equivalence, sprites_scaled_and_turned_about_their_handles) {
             int i = 0;
             for (auto [rotation, sx, sy] : poses) {
                 set_transform(rotation, sx, sy);
-                for (int frame = 0; frame < 10; frame += 3)
+                for (int frame = 0; frame < strip_frames; frame += 3)
                     draw_image(sprites, 60.0f + (i % 4) * 150 + frame * 3, 110.0f + (i / 4) * 220 + frame * 7,
                                frame);
                 ++i;
@@ -218,7 +219,7 @@ TEST_F(gl_equivalence, grabbed_picture_is_the_screen_as_drawn_so_far) {
         set_color(0, 0, 0);
         draw_rect(10, 10, 40, 30);  // pure black: masked away in the grab
         set_color(255, 255, 255);
-        draw_image(sprites, 60, 50, 4);
+        draw_image(sprites, 60, 50, item_crewwoman);
         grab_image(grabbed, 0, 0, 1);
         grab_image(grabbed, 600, 440, 0);  // hangs off the screen: black there
         clear_screen();
@@ -250,6 +251,76 @@ TEST_F(gl_equivalence, grabbed_picture_is_the_screen_as_drawn_so_far) {
             ASSERT_EQ(soft.pixels[y * 640 + x], hard.pixels[y * 640 + x]) << x << "," << y;
 }
 
+// The GL renderer grabs on the GPU: the store's texels are taken back only when something reads them,
+// and then hold the screen as it was at the grab, exactly as the core's own grab makes them.
+TEST_F(gl_equivalence, a_grab_on_the_gpu_comes_back_to_the_store_only_when_read) {
+    game g;
+    const image grabbed = create_image(64, 48, 3, image_masked);
+    auto scene = [&] {
+        backdrop();
+        set_color(0, 0, 0);
+        draw_rect(600, 450, 20, 10);  // pure black: clear in the masked grab
+        set_color(255, 255, 255);
+        draw_image(sprites, 610, 440, 2);
+        grab_image(grabbed, 590, 440, 1);  // hangs off the screen: black, so clear, there
+        grab_image(grabbed, 30, 30, 2);
+        clear_screen();  // what is drawn after the grab is not in the picture
+        backdrop();
+    };
+    platform::image_rec &rec = *platform::find_image(grabbed.id);
+    draw_with(platform::software_renderer(), scene);
+    const std::vector<std::uint32_t> want = rec.pixels;
+    ASSERT_TRUE(std::count(want.begin(), want.end(), 0u) < static_cast<std::ptrdiff_t>(want.size() / 2));
+    std::fill(rec.pixels.begin(), rec.pixels.end(), 0u);
+
+    platform::use_renderer(&gl());
+    clear_screen();
+    scene();
+    EXPECT_TRUE(std::all_of(rec.pixels.begin(), rec.pixels.end(), [](std::uint32_t p) { return p == 0; }))
+        << "the grab stays on the GPU until something reads it";
+    // Reading one frame takes that frame back, and only that frame.
+    const std::size_t frame_size = 64 * 48;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(platform::image_pixel(grabbed, 1, x, y), want[frame_size + y * 64 + x])
+                << x << "," << y;
+    EXPECT_TRUE(std::all_of(rec.pixels.begin() + 2 * frame_size, rec.pixels.end(),
+                            [](std::uint32_t p) { return p == 0; }));
+    platform::use_renderer(nullptr);
+    EXPECT_TRUE(std::equal(want.begin() + 2 * frame_size, want.end(), rec.pixels.begin() + 2 * frame_size))
+        << "leaving the GL renderer takes every grabbed frame back";
+}
+
+// The pause picture's way: a one-frame picture of the whole screen grabbed (the first time into a texture
+// made blank on the GPU, then into the one it has), each time drawn back over a new frame.
+TEST_F(gl_equivalence, a_whole_screen_grab_is_drawn_back_as_the_screen_was) {
+    game g;
+    const image whole = create_image(640, 480, 1, image_masked | image_filtered | image_dynamic);
+    auto scene = [&] {
+        for (int shift : {0, 37}) {
+            backdrop();
+            set_color(0, 0, 0);
+            draw_rect(100.0f + shift, 100, 50, 50);  // pure black: clear in the grab, so the new frame shows
+            set_color(255, 255, 255);
+            draw_image(sprites, 300.0f + shift, 200, 1);
+            grab_image(whole, shift, 0, 0);
+            clear_screen();
+            set_blend(blend_solid);
+            set_color(30, 60, 90);
+            draw_rect(0, 0, 640, 480);
+            set_color(255, 255, 255);
+            set_blend(blend_mask);
+            draw_image(whole, 0, 0, 0);
+        }
+    };
+    const frame_buffer soft = draw_with(platform::software_renderer(), scene);
+    const frame_buffer hard = draw_with(gl(), scene);
+    const difference d = compare(soft, hard);
+    EXPECT_EQ(d.beyond_near, 0) << "largest " << d.largest << " at (" << d.worst_x << ", " << d.worst_y
+                                << ")";
+    EXPECT_EQ(soft.pixels[125 * 640 + 110], 0xFF1E3C5Au) << "the clear part shows the frame beneath";
+}
+
 // The game's own frames, drawn once through the software renderer with the draw log kept, then the
 // same draws replayed through both.
 TEST_F(gl_equivalence, title_menu_and_play_frames_of_the_game) {
@@ -257,7 +328,10 @@ TEST_F(gl_equivalence, title_menu_and_play_frames_of_the_game) {
         const char *name;
         int mini;  // -1: the title menu
         int frames;
-    } cases[] = {{"title", -1, 5}, {"saltburst", 0, 240}, {"dizzyburst", 1, 300}, {"bladeburst", 2, 300}};
+    } cases[] = {{"title", -1, 5},
+                 {"saltburst", mini_saltburst, 240},
+                 {"dizzyburst", mini_dizzyburst, 300},
+                 {"bladeburst", mini_bladeburst, 300}};
     for (auto [name, mini, frames] : cases) {
         game g;
         if (mini >= 0) {

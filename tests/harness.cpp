@@ -29,14 +29,13 @@ work_dir::~work_dir() {
 
 platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading) {
     platform::headless &h = platform::install_headless();
-    clear_program_globals();
     if (while_loading) while_loading(h);
     startup();
     return h;
 }
 
 platform::headless &boot_here_past_splash() {
-    return boot_here([](platform::headless &h) { h.press_key(27); });
+    return boot_here([](platform::headless &h) { h.press_key(key_escape); });
 }
 
 }  // namespace testing_support
@@ -56,5 +55,5 @@ bool game::frames(int n) {
 void game::start_play(int mini) {
     mini_game = mini;
     player_tag::reset();
-    game_state = 2;
+    game_state = screen_play;
 }

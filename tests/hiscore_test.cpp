@@ -22,8 +22,8 @@ void write_bytes(const fs::path &p, const std::vector<unsigned char> &bytes) {
 
 TEST(hiscore, written_at_exit_as_three_little_endian_integers) {
     game g;
-    players[1].best_sc = 1000;
-    g.backend().press_key(27);
+    players[mini_dizzyburst].best_sc = 1000;
+    g.backend().press_key(key_escape);
     g.frame();
     shutdown();
     EXPECT_EQ(bytes_of(g.dir() / "data" / "hiscore.dat"),
@@ -35,9 +35,9 @@ TEST(hiscore, read_at_start_up_negative_values_included) {
     write_bytes(dir.path() / "data" / "hiscore.dat",
                 {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x27, 0, 0, 9, 9});
     testing_support::boot_here_past_splash();
-    EXPECT_EQ(players[0].best_sc, 1);
-    EXPECT_EQ(players[1].best_sc, -1);
-    EXPECT_EQ(players[2].best_sc, 10000);
+    EXPECT_EQ(players[mini_saltburst].best_sc, 1);
+    EXPECT_EQ(players[mini_dizzyburst].best_sc, -1);
+    EXPECT_EQ(players[mini_bladeburst].best_sc, 10000);
 }
 
 TEST(hiscore, bad_files_start_every_best_at_zero) {
@@ -72,8 +72,8 @@ TEST(hiscore, bad_files_start_every_best_at_zero) {
 
 TEST(hiscore, an_unwritable_place_ends_the_program_normally) {
     game g(game::options{.with_data = false});
-    players[0].best_sc = 5;
-    g.backend().press_key(27);
+    players[mini_saltburst].best_sc = 5;
+    g.backend().press_key(key_escape);
     EXPECT_FALSE(g.frame());
     shutdown();
     EXPECT_FALSE(fs::exists(g.dir() / "data"));
@@ -85,7 +85,7 @@ TEST(hiscore, a_failed_write_leaves_the_old_file_whole) {
     const std::vector<unsigned char> old = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
     write_bytes(file, old);
     fs::create_directory(g.dir() / "data" / "hiscore.dat.tmp");  // the write cannot land
-    players[0].best_sc = 999;
+    players[mini_saltburst].best_sc = 999;
     hiscore_file(1);
     EXPECT_EQ(bytes_of(file), old);
 }
@@ -94,9 +94,9 @@ TEST(hiscore, survives_from_one_run_to_the_next) {
     testing_support::work_dir dir;
     {
         testing_support::boot_here_past_splash();
-        players[2].best_sc = 4321;
+        players[mini_bladeburst].best_sc = 4321;
         shutdown();
     }
     testing_support::boot_here_past_splash();
-    EXPECT_EQ(players[2].best_sc, 4321);
+    EXPECT_EQ(players[mini_bladeburst].best_sc, 4321);
 }

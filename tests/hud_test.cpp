@@ -6,14 +6,14 @@ namespace {
 std::vector<platform::draw_record> texts_starting(game &g, const std::string &prefix) {
     std::vector<platform::draw_record> found;
     for (const auto &d : g.draws())
-        if (d.op == "text" && d.text.rfind(prefix, 0) == 0) found.push_back(d);
+        if (d.op == platform::draw_op::text && d.text.rfind(prefix, 0) == 0) found.push_back(d);
     return found;
 }
 
 std::vector<platform::draw_record> sprite_draws_at_y(game &g, float y) {
     std::vector<platform::draw_record> found;
     for (const auto &d : g.draws())
-        if (d.op == "image" && d.image == sprites.id && d.y == y) found.push_back(d);
+        if (d.op == platform::draw_op::image && d.image == sprites.id && d.y == y) found.push_back(d);
     return found;
 }
 
@@ -23,9 +23,9 @@ TEST(hud, top_line_keeps_its_alignment_for_any_length_of_number) {
     for (int value : {0, 7, 123456789, -45}) {
         SCOPED_TRACE(value);
         game g;
-        players[0].score = value;
-        players[0].best_sc = value;
-        players[0].round = value;
+        players[mini_saltburst].score = value;
+        players[mini_saltburst].best_sc = value;
+        players[mini_saltburst].round = value;
         g.clear_logs();
         g.frame();
         const auto score = texts_starting(g, "Score: ");
@@ -52,17 +52,17 @@ TEST(hud, goal_chain_and_marooned_only_outside_the_menus) {
     struct {
         int state;
         bool lower_parts;
-    } cases[] = {{2, true}, {3, false}, {4, false}, {5, true}};
+    } cases[] = {{screen_play, true}, {screen_pause, false}, {screen_title, false}, {screen_game_over, true}};
     for (auto [state, lower] : cases) {
         SCOPED_TRACE(state);
         game g;
-        g.start_play(0);
+        g.start_play(mini_saltburst);
         game_state = state;
         over_delay = 200;
-        chain_kind = 3;
+        chain_kind = item_crewman;
         chain_count = 2;
-        players[0].marooned = 1;
-        lost_kinds = {7, 0, 0};
+        players[mini_saltburst].marooned = 1;
+        lost_kinds = {item_parrot, 0, 0};
         g.clear_logs();
         draw_hud();
         EXPECT_EQ(texts_starting(g, "Goal x").size(), lower ? 2u : 0u);
@@ -74,8 +74,8 @@ TEST(hud, goal_chain_and_marooned_only_outside_the_menus) {
 TEST(hud, goal_is_right_aligned_at_632) {
     for (int goal : {10, 1234567}) {
         game g;
-        g.start_play(0);
-        players[0].goal = goal;
+        g.start_play(mini_saltburst);
+        players[mini_saltburst].goal = goal;
         g.clear_logs();
         draw_hud();
         const auto drawn = texts_starting(g, "Goal x");
@@ -92,11 +92,11 @@ TEST(hud, chain_icons_step_forty_pixels_with_shadows) {
     struct {
         int kind, count;
         int icons;
-    } cases[] = {{0, 3, 0}, {5, 0, 0}, {5, 1, 1}, {2, 4, 4}};
+    } cases[] = {{no_chain, 3, 0}, {item_chest, 0, 0}, {item_chest, 1, 1}, {item_captain, 4, 4}};
     for (auto [kind, count, icons] : cases) {
         SCOPED_TRACE(testing::Message() << kind << "x" << count);
         game g;
-        g.start_play(0);
+        g.start_play(mini_saltburst);
         chain_kind = kind;
         chain_count = count;
         g.clear_logs();
@@ -123,11 +123,11 @@ TEST(hud, marooned_row_starts_further_left_for_each_character) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.marooned);
         game g;
-        g.start_play(0);
-        game_state = 5;
+        g.start_play(mini_saltburst);
+        game_state = screen_game_over;
         over_delay = 10;
-        players[0].marooned = c.marooned;
-        lost_kinds = {2, 7, 4};
+        players[mini_saltburst].marooned = c.marooned;
+        lost_kinds = {item_captain, item_parrot, item_crewwoman};
         g.clear_logs();
         draw_hud();
         const auto drawn = sprite_draws_at_y(g, 365);
@@ -142,8 +142,8 @@ TEST(hud, marooned_row_starts_further_left_for_each_character) {
 
 TEST(hud, top_line_follows_the_selected_mini_game) {
     game g;
-    players[2].score = 31337;
-    mini_game = 2;
+    players[mini_bladeburst].score = 31337;
+    mini_game = mini_bladeburst;
     g.clear_logs();
     g.frame();
     ASSERT_EQ(texts_starting(g, "Score: 31337").size(), 2u);

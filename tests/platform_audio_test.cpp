@@ -15,6 +15,7 @@
 
 #include "harness.h"
 #include "platform/core/core.h"
+#include "platform/core/vorbis.h"
 
 namespace fs = std::filesystem;
 
@@ -267,22 +268,94 @@ TEST_F(audio_channel, effect_ends_at_the_last_frame_of_its_sound) {
     EXPECT_TRUE(silent(mix(100)));
 }
 
-TEST_F(audio_channel, channels_add_up_and_the_sum_is_clamped) {
-    const sound loud = load_sound(tone("loud.ogg", 44100, 1, 8000, 441, 0.8f), 0);
-    play(loud);
-    const std::vector<float> one = mix(4000);
-    platform::reset_audio();
-    const sound again = load_sound("data\\loud.ogg", 0);
-    play(again);
-    play(again);
-    const std::vector<float> two = mix(4000);
-    for (std::size_t i = 0; i < two.size(); ++i) {
-        ASSERT_LE(std::fabs(two[i]), 1.0f);
-        if (std::fabs(2 * one[i]) <= 1.0f) {
-            ASSERT_FLOAT_EQ(two[i], 2 * one[i]) << i;
-        }
+TEST_F(audio_channel, the_sum_is_held_inside_full_scale_and_recovers_untouched) {
+    // A quiet tone with two loud ones over its first 8000 frames: their sum (2.1 at its peak) is held
+    // inside full scale; it is untouched until it first comes near full scale, and once the loud ones
+    // are over and the limiter has let go (within a second), the quiet tone is bit for bit itself.
+    constexpr int length = 80000;
+    const std::string quiet = tone("quiet.ogg", 44100, 2, length, 441, 0.5f);
+    const std::string loud = tone("loud.ogg", 44100, 1, 8000, 441, 0.8f);
+    const std::vector<float> q = platform::decode_whole(platform::host_path(quiet), platform::mix_rate);
+    const std::vector<float> l = platform::decode_whole(platform::host_path(loud), platform::mix_rate);
+    play(load_sound(quiet, 0));
+    const sound burst = load_sound(loud, 0);
+    play(burst);
+    play(burst);
+    const std::vector<float> heard = mix_in_blocks(length, 700);
+    ASSERT_EQ(heard.size(), q.size());
+
+    EXPECT_LE(loudest(heard), 0.97f);
+    EXPECT_GT(loudest(heard), 0.95f);
+    std::size_t i = 0;
+    for (; i < l.size(); ++i) {
+        const float sum = q[i] + l[i] + l[i];
+        if (std::fabs(sum) > 0.9f) break;
+        ASSERT_EQ(heard[i], sum) << i;
     }
-    EXPECT_EQ(loudest(two), 1.0f);
+    EXPECT_GT(i, 10u);
+    for (i = 2 * (8000 + 44100); i < heard.size(); ++i) ASSERT_EQ(heard[i], q[i]) << i;
+}
+
+// The game's own sounds, from its data folder.
+class audio_game_sounds : public audio_mixer {
+  protected:
+    void SetUp() override {
+        audio_mixer::SetUp();
+        const fs::path source = fs::path(SALTBURST_SOURCE_DIR) / "data";
+        for (const auto &entry : fs::directory_iterator(source))
+            if (entry.path().extension() == ".ogg")
+                fs::create_symlink(entry.path(), fs::path("data") / entry.path().filename());
+    }
+
+    // The first `frames` frames the sound gives alone, straight from its decoder.
+    static std::vector<float> decoded(const std::string &path, bool looping, int frames) {
+        const std::string host = platform::host_path(path);
+        if (!looping) return platform::decode_whole(host, platform::mix_rate);
+        std::vector<float> out(2 * static_cast<std::size_t>(frames));
+        platform::looping_stream::open(host, platform::mix_rate)->read(out.data(), frames);
+        return out;
+    }
+};
+
+constexpr const char *effect_files[] = {
+    "data\\bubblepop.ogg", "data\\rapierselect.ogg", "data\\powderkeg.ogg", "data\\timebell.ogg",
+    "data\\newround.ogg",  "data\\getbonus.ogg",     "data\\marooned.ogg"};
+constexpr float full_volume = 1.0000001f;  // the menu's 100 % after a whole cycle of its steps
+constexpr int music_frames = 3 * platform::mix_rate;
+
+TEST_F(audio_game_sounds, each_sound_alone_is_bit_for_bit_its_decoded_samples) {
+    struct {
+        const char *path;
+        bool looping;
+    } cases[] = {{effect_files[0], false}, {effect_files[1], false},     {effect_files[2], false},
+                 {effect_files[3], false}, {effect_files[4], false},     {effect_files[5], false},
+                 {effect_files[6], false}, {"data\\sb_intro.ogg", true}, {"data\\sb_play.ogg", true}};
+    for (auto [path, looping] : cases) {
+        SCOPED_TRACE(path);
+        platform::reset_audio();
+        std::vector<float> want = decoded(path, looping, music_frames);
+        ASSERT_FALSE(want.empty());
+        for (float &x : want) x *= full_volume;
+        play(load_sound(path, looping ? sound_loop : 0), full_volume);
+        const std::vector<float> heard = mix_in_blocks(static_cast<int>(want.size() / 2), 512);
+        EXPECT_EQ(heard, want);
+    }
+}
+
+TEST_F(audio_game_sounds, all_seven_effects_over_the_music_stay_inside_full_scale) {
+    // Every effect at once over the play track, all at full volume: their plain sum passes full scale
+    // by far, the mix does not.
+    std::vector<float> plain = decoded("data\\sb_play.ogg", true, music_frames);
+    play(load_sound("data\\sb_play.ogg", sound_loop), full_volume);
+    for (const char *path : effect_files) {
+        const std::vector<float> effect = decoded(path, false, 0);
+        for (std::size_t i = 0; i < std::min(effect.size(), plain.size()); ++i) plain[i] += effect[i];
+        play(load_sound(path, 0), full_volume);
+    }
+    const std::vector<float> heard = mix_in_blocks(music_frames, 512);
+    EXPECT_GT(loudest(plain), 1.5f);
+    EXPECT_LE(loudest(heard), 0.97f);
+    EXPECT_GT(loudest(heard), 0.9f);
 }
 
 TEST_F(audio_channel, any_number_of_channels_play_at_once) {
@@ -445,7 +518,7 @@ TEST_F(audio_loop, looping_track_at_another_rate_repeats_exactly) {
 
 TEST_F(audio_loop, each_channel_streams_on_its_own) {
     constexpr int length = 11000;
-    const sound snd = load_sound(tone("loop.ogg", 44100, 1, length), sound_loop);
+    const sound snd = load_sound(tone("loop.ogg", 44100, 1, length, 441, 0.4f), sound_loop);
     play(snd);
     const std::vector<float> alone = mix(2 * length);
 
@@ -457,7 +530,7 @@ TEST_F(audio_loop, each_channel_streams_on_its_own) {
     const std::vector<float> both = mix(length);
     for (std::size_t f = 0; f < both.size() / 2; ++f) {
         const float want = alone[2 * (f + 3000)] + alone[2 * f];
-        ASSERT_NEAR(both[2 * f], std::clamp(want, -1.0f, 1.0f), 1e-6f) << f;
+        ASSERT_NEAR(both[2 * f], want, 1e-6f) << f;
     }
 }
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/core/core.h"
+#include "platform/core/font.h"
+#include "platform/core/raster.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -771,6 +773,56 @@ TEST_F(draw_text_test, draw_text_is_tinted_and_blended) {
     EXPECT_EQ(screen(200, 60), (rgb{0, 0, 100})) << "the background is untouched beside the text";
 }
 
+// Glyphs carry a map of where they can show, so blended text passes over their clear parts; the pixels
+// are those of the same glyphs drawn without it, in every mode, plain, scaled and turned.
+TEST_F(draw_text_test, glyph_coverage_changes_no_pixel) {
+    const font f = load();
+    set_image_font(f);
+    const std::string text = "Bladeburst! 48210";
+    const float x = 40.5f, y = 200.25f;
+    auto busy = [] {
+        set_blend(blend_solid);
+        set_transform(0, 1, 1);
+        set_alpha(1);
+        for (int i = 0; i < 32; ++i) {
+            set_color(i * 8, 255 - i * 6, (i * 53) % 256);
+            draw_rect(i * 20.0f, 0, 20, 480);
+        }
+    };
+    const platform::draw_state cases[] = {
+        {blend_alpha, 255, 255, 255, 1.0f, 0.0f, 1.0f, 1.0f},
+        {blend_alpha, 250, 250, 0, 0.6f, 0.0f, 2.5f, 2.5f},
+        {blend_alpha, 255, 255, 255, 0.9f, 25.0f, 1.5f, 1.2f},
+        {blend_light, 200, 120, 40, 0.8f, 10.0f, 2.0f, 2.0f},
+        {blend_shade, 60, 90, 200, 0.7f, 0.0f, 1.0f, 1.0f},
+        {blend_mask, 255, 255, 255, 0.6f, 0.0f, 3.0f, 3.0f},
+        {blend_solid, 255, 255, 255, 1.0f, 0.0f, 1.0f, 1.0f},
+    };
+    for (const platform::draw_state &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "blend " << c.blend << ", turn " << c.rotation << ", scale " << c.sx);
+        busy();
+        set_blend(c.blend);
+        set_color(c.r, c.g, c.b);
+        set_alpha(c.alpha);
+        set_transform(c.rotation, c.sx, c.sy);
+        draw_text(text, x, y);
+        const std::vector<std::uint32_t> with_cover = platform::back_buffer().pixels;
+
+        busy();
+        const std::vector<platform::placed_glyph> glyphs = platform::layout_text(f.id, text);
+        ASSERT_FALSE(glyphs.empty());
+        const platform::paint p = platform::make_paint(c);
+        for (const platform::placed_glyph &g : glyphs) {
+            ASSERT_NE(g.picture.cover, nullptr);
+            platform::texture_view bare = g.picture;
+            bare.cover = nullptr;
+            platform::raster_picture(platform::back_buffer(), bare, true, 0x00FFFFFFu, x, y, -g.x, -g.y, p);
+        }
+        EXPECT_TRUE(platform::back_buffer().pixels == with_cover);
+    }
+}
+
 TEST_F(draw_text_test, draw_text_without_a_font_or_with_odd_bytes_is_harmless) {
     draw_text("nothing", 10, 10);
     EXPECT_TRUE(lit_pixels().empty());
@@ -851,9 +903,9 @@ TEST_F(draw_test, draw_log_records_each_draw_with_the_state) {
 
     const auto &log = platform::draw_log();
     ASSERT_EQ(log.size(), 5u);
-    EXPECT_EQ(log[0].op, "clear");
+    EXPECT_EQ(log[0].op, platform::draw_op::clear);
     EXPECT_EQ(log[0].blend, blend_mask);
-    EXPECT_EQ(log[1].op, "image");
+    EXPECT_EQ(log[1].op, platform::draw_op::image);
     EXPECT_EQ(log[1].image, img.id);
     EXPECT_EQ(std::tie(log[1].x, log[1].y), std::tuple(5.5f, 6.5f));
     EXPECT_EQ(log[1].blend, blend_alpha);
@@ -862,9 +914,9 @@ TEST_F(draw_test, draw_log_records_each_draw_with_the_state) {
               std::tuple(0.25f, 30.0f, 2.0f, 3.0f));
     EXPECT_EQ(log[2].image, 0);
     EXPECT_EQ(log[2].frame, 7);
-    EXPECT_EQ(log[3].op, "rect");
+    EXPECT_EQ(log[3].op, platform::draw_op::rect);
     EXPECT_EQ(std::tie(log[3].x, log[3].y, log[3].w, log[3].h), std::tuple(7.0f, 8.0f, 9.0f, 10.0f));
-    EXPECT_EQ(log[4].op, "text");
+    EXPECT_EQ(log[4].op, platform::draw_op::text);
     EXPECT_EQ(log[4].text, "Hello");
     EXPECT_EQ(std::tie(log[4].x, log[4].y, log[4].rotation, log[4].sx), std::tuple(11.0f, 12.0f, 0.0f, 1.0f));
 

@@ -22,9 +22,9 @@ struct device {
 std::vector<device> devices() {
     return {
         {"key", platform::input_key, [](int c) { return key_hit(c); }, [](int c) { return key_down(c); },
-         flush_keys, 32},
+         flush_keys, key_space},
         {"mouse", platform::input_mouse_button, [](int b) { return mouse_hit(b); },
-         [](int b) { return mouse_down(b); }, flush_mouse, 1},
+         [](int b) { return mouse_down(b); }, flush_mouse, mouse_left},
         {"joystick", platform::input_joy_button, [](int b) { return joy_hit(b); },
          [](int b) { return joy_down(b); }, [] {}, 2},
     };
@@ -83,39 +83,39 @@ TEST_F(input_hits, a_query_clears_only_its_own_count) {
     }
     // Keys and mouse buttons of the same number are counted apart.
     platform::reset_input();
-    platform::input_key(1, true);
-    platform::input_mouse_button(1, true);
-    EXPECT_EQ(key_hit(1), 1);
-    EXPECT_EQ(mouse_hit(1), 1);
+    platform::input_key(mouse_left, true);
+    platform::input_mouse_button(mouse_left, true);
+    EXPECT_EQ(key_hit(mouse_left), 1);
+    EXPECT_EQ(mouse_hit(mouse_left), 1);
 }
 
 TEST_F(input_hits, flushes_clear_hits_but_not_what_is_held) {
-    platform::input_key(27, true);                                  // held
-    platform::input_key(32, true), platform::input_key(32, false);  // pressed and let go
-    platform::input_mouse_button(1, true);
-    platform::input_mouse_button(2, true), platform::input_mouse_button(2, false);
+    platform::input_key(key_escape, true);                                        // held
+    platform::input_key(key_space, true), platform::input_key(key_space, false);  // pressed and let go
+    platform::input_mouse_button(mouse_left, true);
+    platform::input_mouse_button(mouse_right, true), platform::input_mouse_button(mouse_right, false);
     platform::input_joy_button(0, true), platform::input_joy_button(0, false);
 
     flush_keys();
-    EXPECT_EQ(key_hit(27), 0);
-    EXPECT_EQ(key_hit(32), 0);
-    EXPECT_TRUE(key_down(27));
-    EXPECT_FALSE(key_down(32));
+    EXPECT_EQ(key_hit(key_escape), 0);
+    EXPECT_EQ(key_hit(key_space), 0);
+    EXPECT_TRUE(key_down(key_escape));
+    EXPECT_FALSE(key_down(key_space));
     EXPECT_EQ(joy_hit(0), 1);  // neither flush touches the joystick
 
-    platform::input_mouse_button(2, true), platform::input_mouse_button(2, false);
-    platform::input_key(32, true), platform::input_key(32, false);
+    platform::input_mouse_button(mouse_right, true), platform::input_mouse_button(mouse_right, false);
+    platform::input_key(key_space, true), platform::input_key(key_space, false);
     flush_mouse();
-    EXPECT_EQ(mouse_hit(1), 0);
-    EXPECT_EQ(mouse_hit(2), 0);
-    EXPECT_TRUE(mouse_down(1));
-    EXPECT_EQ(key_hit(32), 1);  // the key pressed since the key flush survives the mouse flush
+    EXPECT_EQ(mouse_hit(mouse_left), 0);
+    EXPECT_EQ(mouse_hit(mouse_right), 0);
+    EXPECT_TRUE(mouse_down(mouse_left));
+    EXPECT_EQ(key_hit(key_space), 1);  // the key pressed since the key flush survives the mouse flush
 
     // A button held through a flush counts again only when pressed anew.
-    platform::input_key(27, true);
-    EXPECT_EQ(key_hit(27), 0);
-    platform::input_key(27, false), platform::input_key(27, true);
-    EXPECT_EQ(key_hit(27), 1);
+    platform::input_key(key_escape, true);
+    EXPECT_EQ(key_hit(key_escape), 0);
+    platform::input_key(key_escape, false), platform::input_key(key_escape, true);
+    EXPECT_EQ(key_hit(key_escape), 1);
 }
 
 TEST_F(input_hits, codes_out_of_range_are_harmless) {

@@ -3,17 +3,17 @@
 #include "play_scene.h"
 
 TEST(play_bubble, waves_draw_their_values_within_the_rules) {
-    for (int mini : {0, 1}) {
+    for (int mini : {mini_saltburst, mini_dizzyburst}) {
         SCOPED_TRACE(mini);
         scene s(mini);
-        bool kinds[10] = {}, spins[2] = {}, left = false, right = false;
+        bool kinds[strip_frames] = {}, spins[2] = {}, left = false, right = false;
         for (int i = 0; i < 400; ++i) {
             bubble_list.clear();
             bubble_tag::Create();
             ASSERT_EQ(bubble_list.size(), 1u);
             const bubble_tag &b = bubble_list.front();
-            ASSERT_GE(b.frame, 2);
-            ASSERT_LE(b.frame, 9);
+            ASSERT_GE(b.frame, item_captain);
+            ASSERT_LE(b.frame, item_stopwatch);
             ASSERT_TRUE(b.roton == 0 || b.roton == 1);
             ASSERT_GE(b.x, 120.0f);
             ASSERT_LT(b.x, 504.0f);
@@ -27,14 +27,15 @@ TEST(play_bubble, waves_draw_their_values_within_the_rules) {
             spins[b.roton] = true;
             (b.xstp < 0 ? left : right) = true;
         }
-        for (int k = 2; k <= 9; ++k) EXPECT_TRUE(kinds[k]) << "kind " << k << " never came";
+        for (int k = item_captain; k <= item_stopwatch; ++k)
+            EXPECT_TRUE(kinds[k]) << "kind " << k << " never came";
         EXPECT_TRUE(spins[0] && spins[1]);
         EXPECT_TRUE(left && right);
     }
 }
 
 TEST(play_bubble, bladeburst_waves_are_rows_of_five_eighty_pixels_apart) {
-    scene s(2);
+    scene s(mini_bladeburst);
     for (int i = 0; i < 200; ++i) {
         bubble_list.clear();
         bubble_tag::Create();
@@ -56,11 +57,11 @@ TEST(play_bubble, a_bubble_falls_461_frames_or_231_in_dizzyburst_then_lands) {
     struct {
         int mini, frames;
         float bottom;
-    } cases[] = {{0, 461, 361}, {1, 231, 362}, {2, 461, 361}};
+    } cases[] = {{mini_saltburst, 461, 361}, {mini_dizzyburst, 231, 362}, {mini_bladeburst, 461, 361}};
     for (auto c : cases) {
         SCOPED_TRACE(c.mini);
         scene s(c.mini);
-        const bubble_tag *b = &s.bubble(5, 300, -100, 0, 1);
+        const bubble_tag *b = &s.bubble(item_chest, 300, -100, 0, 1);
         s.g.frames(c.frames - 1);
         ASSERT_TRUE(s.alive(b));
         EXPECT_LE(b->y, 360.0f);
@@ -84,10 +85,10 @@ TEST(play_bubble, lands_only_once_above_360_and_a_pop_wins_over_the_landing) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.y);
-        scene s(0);
+        scene s(mini_saltburst);
         s.cursor(300, 370, 0);
         s.player().score = 1000;
-        const bubble_tag *b = &s.bubble(5, c.on_cursor ? 300 : 450, c.y);
+        const bubble_tag *b = &s.bubble(item_chest, c.on_cursor ? 300 : 450, c.y);
         s.g.frame();
         EXPECT_EQ(s.alive(b), !c.gone);
         if (!c.gone) {
@@ -107,32 +108,32 @@ TEST(play_bubble, pop_box_and_angle_window_of_saltburst) {
         int cursor_kind;
         bool pops;
     } cases[] = {
-        {"on the anchor", 300, 200, 50, 50, 0, 3, true},
-        {"25 right", 325, 200, 50, 50, 0, 3, false},
-        {"24 right", 324, 200, 50, 50, 0, 3, true},
-        {"25 left", 275, 200, 50, 50, 0, 3, false},
-        {"24 left", 276, 200, 50, 50, 0, 3, true},
-        {"25 below", 300, 225, 50, 50, 0, 3, false},
-        {"24 below", 300, 224, 50, 50, 0, 3, true},
-        {"25 above", 300, 175, 50, 50, 0, 3, false},
-        {"24 above", 300, 176, 50, 50, 0, 3, true},
-        {"wobble left out: anchor", 300, 200, 50, 50, 40, 3, true},
-        {"wobble left out: drawn centre", 340, 200, 50, 50, 40, 3, false},
-        {"358 vs 344", 300, 200, 344, 358, 0, 3, true},
-        {"358 vs 343.9 truncated", 300, 200, 343.9f, 358, 0, 3, false},
-        {"358 vs 359", 300, 200, 359, 358, 0, 3, true},
-        {"3.5 vs 0", 300, 200, 0, 3.5f, 0, 3, true},
-        {"3.5 vs 18", 300, 200, 18, 3.5f, 0, 3, true},
-        {"3.5 vs 19", 300, 200, 19, 3.5f, 0, 3, false},
-        {"3.5 vs 359: no wrap", 300, 200, 359, 3.5f, 0, 3, false},
-        {"358 vs 1: no wrap", 300, 200, 1, 358, 0, 3, false},
-        {"another kind", 300, 200, 50, 50, 0, 4, false},
+        {"on the anchor", 300, 200, 50, 50, 0, item_crewman, true},
+        {"25 right", 325, 200, 50, 50, 0, item_crewman, false},
+        {"24 right", 324, 200, 50, 50, 0, item_crewman, true},
+        {"25 left", 275, 200, 50, 50, 0, item_crewman, false},
+        {"24 left", 276, 200, 50, 50, 0, item_crewman, true},
+        {"25 below", 300, 225, 50, 50, 0, item_crewman, false},
+        {"24 below", 300, 224, 50, 50, 0, item_crewman, true},
+        {"25 above", 300, 175, 50, 50, 0, item_crewman, false},
+        {"24 above", 300, 176, 50, 50, 0, item_crewman, true},
+        {"wobble left out: anchor", 300, 200, 50, 50, 40, item_crewman, true},
+        {"wobble left out: drawn centre", 340, 200, 50, 50, 40, item_crewman, false},
+        {"358 vs 344", 300, 200, 344, 358, 0, item_crewman, true},
+        {"358 vs 343.9 truncated", 300, 200, 343.9f, 358, 0, item_crewman, false},
+        {"358 vs 359", 300, 200, 359, 358, 0, item_crewman, true},
+        {"3.5 vs 0", 300, 200, 0, 3.5f, 0, item_crewman, true},
+        {"3.5 vs 18", 300, 200, 18, 3.5f, 0, item_crewman, true},
+        {"3.5 vs 19", 300, 200, 19, 3.5f, 0, item_crewman, false},
+        {"3.5 vs 359: no wrap", 300, 200, 359, 3.5f, 0, item_crewman, false},
+        {"358 vs 1: no wrap", 300, 200, 1, 358, 0, item_crewman, false},
+        {"another kind", 300, 200, 50, 50, 0, item_crewwoman, false},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.what);
-        scene s(0);
+        scene s(mini_saltburst);
         s.cursor(c.px, c.py, c.player_rotation);
-        const bubble_tag *b = &s.bubble(3, 300, 200, c.bubble_rotation, 1, c.xoffs);
+        const bubble_tag *b = &s.bubble(item_crewman, 300, 200, c.bubble_rotation, 1, c.xoffs);
         target_set = 1;  // the target was picked earlier: the cursor shows cursor_kind
         s.player().frame = c.cursor_kind;
         s.g.frame();
@@ -141,13 +142,13 @@ TEST(play_bubble, pop_box_and_angle_window_of_saltburst) {
 }
 
 TEST(play_bubble, dizzyburst_cursor_takes_the_target_angle_one_frame_late) {
-    scene s(1);
+    scene s(mini_dizzyburst);
     s.cursor(300, 200, 0);
-    const bubble_tag *b = &s.bubble(6, 300, 200, 100.5f);
+    const bubble_tag *b = &s.bubble(item_rum, 300, 200, 100.5f);
     s.g.frame();
     ASSERT_TRUE(s.alive(b)) << "judged against the angle from before the selection";
     EXPECT_EQ(s.player().rotation, 100.5f);
-    EXPECT_EQ(s.player().frame, 6);
+    EXPECT_EQ(s.player().frame, item_rum);
     s.cursor(300, 202);  // the bubble fell 2 pixels
     s.g.frame();
     EXPECT_FALSE(s.alive(b));
@@ -177,11 +178,11 @@ TEST(play_bubble, pop_box_of_bladeburst_is_shifted_by_the_wobble) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.what);
-        scene s(2);
+        scene s(mini_bladeburst);
         s.cursor(c.px, c.py);
         s.player().jab = c.jab;
         s.player().jhit = c.jhit;
-        const bubble_tag *b = &s.bubble(3, 300, 200, 0, c.roton, 40);
+        const bubble_tag *b = &s.bubble(item_crewman, 300, 200, 0, c.roton, 40);
         s.g.frame();
         EXPECT_EQ(!s.alive(b), c.pops);
         EXPECT_EQ(s.player().jhit, c.pops || c.jhit ? 1 : 0);
@@ -189,12 +190,12 @@ TEST(play_bubble, pop_box_of_bladeburst_is_shifted_by_the_wobble) {
 }
 
 TEST(play_bubble, one_jab_pops_only_the_oldest_spinning_bubble_in_reach) {
-    scene s(2);
+    scene s(mini_bladeburst);
     s.cursor(300, 200);
     s.player().jab = -10;
-    const bubble_tag *still = &s.bubble(2, 300, 200, 0, 0);
-    const bubble_tag *older = &s.bubble(3, 310, 200, 0, 1);
-    const bubble_tag *newer = &s.bubble(4, 290, 200, 0, 1);
+    const bubble_tag *still = &s.bubble(item_captain, 300, 200, 0, 0);
+    const bubble_tag *older = &s.bubble(item_crewman, 310, 200, 0, 1);
+    const bubble_tag *newer = &s.bubble(item_crewwoman, 290, 200, 0, 1);
     s.g.frame();
     EXPECT_TRUE(s.alive(still));
     EXPECT_FALSE(s.alive(older));
@@ -208,24 +209,27 @@ TEST(play_bubble, spinning_bladeburst_items_turn_a_degree_a_frame_and_keep_turni
         int mini, roton;
         bool frozen;
         float want;
-    } cases[] = {
-        {2, 1, false, 13}, {2, 1, true, 13}, {2, 0, false, 10}, {0, 1, false, 10}, {1, 1, false, 10}};
+    } cases[] = {{mini_bladeburst, 1, false, 13},
+                 {mini_bladeburst, 1, true, 13},
+                 {mini_bladeburst, 0, false, 10},
+                 {mini_saltburst, 1, false, 10},
+                 {mini_dizzyburst, 1, false, 10}};
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "mini " << c.mini << " roton " << c.roton << " frozen " << c.frozen);
         scene s(c.mini);
-        bubble_tag &b = s.bubble(5, 450, 0, 10, c.roton);
+        bubble_tag &b = s.bubble(item_chest, 450, 0, 10, c.roton);
         if (c.frozen) freeze_timer = 50;
         s.g.frames(3);
         EXPECT_EQ(b.rotation, c.want);
         EXPECT_EQ(b.bubrot, 15);
-        EXPECT_EQ(b.y, c.frozen ? 0.0f : (c.mini == 1 ? 6.0f : 3.0f));
+        EXPECT_EQ(b.y, c.frozen ? 0.0f : (c.mini == mini_dizzyburst ? 6.0f : 3.0f));
     }
 }
 
 TEST(play_bubble, wobble_swings_between_plus_and_minus_40_5) {
-    scene s(0);
-    bubble_tag &b = s.bubble(5, 300, -100, 0, 1, 0, 0.5f);
+    scene s(mini_saltburst);
+    bubble_tag &b = s.bubble(item_chest, 300, -100, 0, 1, 0, 0.5f);
     float low = 0, high = 0;
     int turns = 0;
     float last_step = b.xstp;
@@ -242,9 +246,9 @@ TEST(play_bubble, wobble_swings_between_plus_and_minus_40_5) {
 }
 
 TEST(play_bubble, a_landing_character_is_marooned) {
-    for (int kind : {2, 3, 4, 7}) {
+    for (int kind : {item_captain, item_crewman, item_crewwoman, item_parrot}) {
         SCOPED_TRACE(kind);
-        scene s(0);
+        scene s(mini_saltburst);
         s.player().score = 1000;
         s.bubble(kind, 450, 361);
         s.g.frame();
@@ -252,7 +256,7 @@ TEST(play_bubble, a_landing_character_is_marooned) {
         EXPECT_EQ(lost_kinds[0], kind);
         EXPECT_EQ(s.player().score, 750);
         EXPECT_EQ(message.msg, "Marooned! -250 pts");
-        EXPECT_EQ(game_state, 2);
+        EXPECT_EQ(game_state, screen_play);
         EXPECT_EQ(target_set, 0);
     }
 }
@@ -263,14 +267,14 @@ TEST(play_bubble, a_lost_treasure_keg_or_stopwatch_costs_a_penalty) {
         const char *text;
         int score;
     } cases[] = {
-        {5, "Booty Penalty -500 pts", 500},
-        {6, "Rum Penalty -250 pts", 750},
-        {8, "Keg Penalty -100 pts", 900},
-        {9, "Time Penalty -100 pts", 900},
+        {item_chest, "Booty Penalty -500 pts", 500},
+        {item_rum, "Rum Penalty -250 pts", 750},
+        {item_keg, "Keg Penalty -100 pts", 900},
+        {item_stopwatch, "Time Penalty -100 pts", 900},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.kind);
-        scene s(0);
+        scene s(mini_saltburst);
         s.player().score = 1000;
         s.bubble(c.kind, 450, 361);
         s.g.frame();
@@ -290,12 +294,14 @@ TEST(play_bubble, bladeburst_still_bubbles_land_safely) {
         int score, marooned;
         bool message;
     } cases[] = {
-        {2, 0, 1006, 0, false}, {7, 0, 1006, 0, false}, {5, 0, 1000, 0, false}, {8, 0, 1000, 0, false},
-        {9, 0, 1000, 0, false}, {3, 1, 750, 1, true},   {6, 1, 750, 0, true},
+        {item_captain, 0, 1006, 0, false},   {item_parrot, 0, 1006, 0, false},
+        {item_chest, 0, 1000, 0, false},     {item_keg, 0, 1000, 0, false},
+        {item_stopwatch, 0, 1000, 0, false}, {item_crewman, 1, 750, 1, true},
+        {item_rum, 1, 750, 0, true},
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " roton " << c.roton);
-        scene s(2);
+        scene s(mini_bladeburst);
         s.player().score = 1000;
         s.player().round = 3;
         s.bubble(c.kind, 450, 361, 0, c.roton);
@@ -308,30 +314,30 @@ TEST(play_bubble, bladeburst_still_bubbles_land_safely) {
 }
 
 TEST(play_bubble, the_third_marooned_character_ends_the_game) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.player().score = 1000;
     s.player().marooned = 2;
-    lost_kinds = {2, 3, 0};
-    s.bubble(7, 450, 361);
+    lost_kinds = {item_captain, item_crewman, 0};
+    s.bubble(item_parrot, 450, 361);
     s.g.frame();
-    EXPECT_EQ(game_state, 5);
+    EXPECT_EQ(game_state, screen_game_over);
     EXPECT_EQ(over_delay, 200);
     EXPECT_EQ(s.player().marooned, 3);
-    EXPECT_EQ(lost_kinds, (std::array<std::int32_t, 3>{2, 3, 7}));
+    EXPECT_EQ(lost_kinds, (std::array<std::int32_t, 3>{item_captain, item_crewman, item_parrot}));
     EXPECT_EQ(s.player().score, 750);
 }
 
 TEST(play_bubble, two_characters_landing_at_the_last_chance_both_count) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.player().score = 1000;
     s.player().marooned = 2;
-    s.bubble(2, 450, 361);
-    s.bubble(4, 200, 361);
-    const bubble_tag *after = &s.bubble(5, 300, 100);
+    s.bubble(item_captain, 450, 361);
+    s.bubble(item_crewwoman, 200, 361);
+    const bubble_tag *after = &s.bubble(item_chest, 300, 100);
     s.g.frame();
-    EXPECT_EQ(game_state, 5);
+    EXPECT_EQ(game_state, screen_game_over);
     EXPECT_EQ(s.player().marooned, 3);
-    EXPECT_EQ(lost_kinds[2], 4);
+    EXPECT_EQ(lost_kinds[2], item_crewwoman);
     EXPECT_EQ(s.player().score, 500);
     EXPECT_EQ(message.msg, "Marooned! -250 pts");
     ASSERT_TRUE(s.alive(after));
@@ -339,9 +345,9 @@ TEST(play_bubble, two_characters_landing_at_the_last_chance_both_count) {
 }
 
 TEST(play_bubble, score_is_held_at_zero_at_the_end_of_the_frame) {
-    scene s(0);
-    s.bubble(5, 450, 361);
-    s.bubble(2, 200, 361);
+    scene s(mini_saltburst);
+    s.bubble(item_chest, 450, 361);
+    s.bubble(item_captain, 200, 361);
     s.g.frame();
     EXPECT_EQ(s.player().score, 0);
     EXPECT_EQ(s.player().marooned, 1);
@@ -351,29 +357,29 @@ TEST(play_bubble, target_is_the_first_bubble_updated_after_a_pop_or_landing) {
     // Crewman A (the target), chest B, crewman C with the cursor on C: C pops, and with no bubble after
     // it the next target is the oldest, A.
     {
-        scene s(0);
+        scene s(mini_saltburst);
         s.cursor(300, 200, 20);
-        const bubble_tag *a = &s.bubble(3, 150, 100, 20);
-        s.bubble(5, 450, 100, 20);
-        const bubble_tag *c = &s.bubble(3, 300, 200, 20);
+        const bubble_tag *a = &s.bubble(item_crewman, 150, 100, 20);
+        s.bubble(item_chest, 450, 100, 20);
+        const bubble_tag *c = &s.bubble(item_crewman, 300, 200, 20);
         s.g.frame();
         EXPECT_FALSE(s.alive(c));
         EXPECT_EQ(target_set, 0);
         EXPECT_TRUE(s.alive(a));
-        s.player().frame = 0;
+        s.player().frame = frame_ring;  // no item
         s.g.frame();
         EXPECT_EQ(target_set, 1);
-        EXPECT_EQ(s.player().frame, 3);
+        EXPECT_EQ(s.player().frame, item_crewman);
     }
     {
         // A landing picks the bubble that follows it within the same frame.
-        scene t(0);
-        t.bubble(7, 450, 361);
-        t.bubble(9, 200, 100);
+        scene t(mini_saltburst);
+        t.bubble(item_parrot, 450, 361);
+        t.bubble(item_stopwatch, 200, 100);
         target_set = 1;
         t.g.frame();
         EXPECT_EQ(target_set, 1);
-        EXPECT_EQ(t.player().frame, 9);
+        EXPECT_EQ(t.player().frame, item_stopwatch);
     }
 }
 
@@ -381,17 +387,17 @@ TEST(play_bubble, bubble_is_drawn_as_item_ring_and_shine_at_its_wobbled_place) {
     struct {
         int mini;
         float sc;
-    } cases[] = {{0, 0.6f}, {2, 0.4f}};
+    } cases[] = {{mini_saltburst, 0.6f}, {mini_bladeburst, 0.4f}};
     for (auto c : cases) {
         SCOPED_TRACE(c.mini);
         scene s(c.mini);
-        s.bubble(6, 300, 100, 30, 0, 12);
+        s.bubble(item_rum, 300, 100, 30, 0, 12);
         target_set = 1;  // the cursor shows another kind, so it is not mistaken for the item
-        s.player().frame = 7;
+        s.player().frame = item_parrot;
         s.g.frame();
-        auto item = s.draws_of(sprites, 6);
-        auto ring = s.draws_of(sprites, 0);
-        auto shine = s.draws_of(sprites, 1);
+        auto item = s.draws_of(sprites, item_rum);
+        auto ring = s.draws_of(sprites, frame_ring);
+        auto shine = s.draws_of(sprites, frame_shine);
         ASSERT_EQ(item.size(), 1u);
         ASSERT_EQ(ring.size(), 1u);
         ASSERT_EQ(shine.size(), 1u);
@@ -400,11 +406,11 @@ TEST(play_bubble, bubble_is_drawn_as_item_ring_and_shine_at_its_wobbled_place) {
             EXPECT_EQ(r->y, 100.0f);
             EXPECT_EQ(r->r + r->g + r->b, 3 * 255);
         }
-        EXPECT_EQ(item[0].blend, 1);
+        EXPECT_EQ(item[0].blend, blend_mask);
         EXPECT_EQ(item[0].rotation, 30.0f);
         EXPECT_FLOAT_EQ(item[0].sx, c.sc);
         EXPECT_EQ(item[0].alpha, 1.0f);
-        EXPECT_EQ(ring[0].blend, 3);
+        EXPECT_EQ(ring[0].blend, blend_alpha);
         EXPECT_EQ(ring[0].alpha, 0.5f);
         EXPECT_EQ(ring[0].rotation, 5.0f);
         EXPECT_FLOAT_EQ(ring[0].sx, c.sc + 0.2f);
@@ -419,10 +425,10 @@ TEST(play_bubble, landings_and_pops_play_their_sounds) {
         int mini, kind, roton;
         int pops, marooned, bonus;
     } cases[] = {
-        {0, 2, 1, 0, 1, 0},  // marooned: the banner's cue plays the marooned sound
-        {0, 5, 1, 0, 1, 1},  // penalty: marooned sound, then the banner's bonus cue
-        {2, 2, 0, 1, 0, 0},  // safe character
-        {2, 5, 0, 0, 0, 0},  // safe treasure: silent
+        {mini_saltburst, item_captain, 1, 0, 1, 0},   // marooned: the banner's cue plays the marooned sound
+        {mini_saltburst, item_chest, 1, 0, 1, 1},     // penalty: marooned sound, then the banner's bonus cue
+        {mini_bladeburst, item_captain, 0, 1, 0, 0},  // safe character
+        {mini_bladeburst, item_chest, 0, 0, 0, 0},    // safe treasure: silent
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "mini " << c.mini << " kind " << c.kind);
@@ -434,9 +440,9 @@ TEST(play_bubble, landings_and_pops_play_their_sounds) {
         EXPECT_EQ(s.cues(marooned_sound), c.marooned);
         EXPECT_EQ(s.cues(bonus_sound), c.bonus);
     }
-    scene last(0);
+    scene last(mini_saltburst);
     last.player().marooned = 2;
-    last.bubble(3, 450, 361);
+    last.bubble(item_crewman, 450, 361);
     last.g.frame();
     EXPECT_EQ(last.cues(bonus_sound), 1) << "the game-over sound";
     bool stopped = false;

@@ -2,22 +2,18 @@
 // "Bladeburst!", the tint pulse and how the cursor is drawn.
 #include "play_scene.h"
 
-namespace {
-
-constexpr int left_ctrl = 162;
-constexpr int left_alt = 164;
-
-}  // namespace
-
 TEST(play_player, pointer_is_confined_to_the_play_area_and_the_system_pointer_follows) {
     struct {
         int mini, x, y;
         int want_x, want_y;
     } cases[] = {
-        {0, 99, 200, 100, 200},  {0, 100, 200, 100, 200}, {0, 541, 200, 540, 200}, {0, 540, 200, 540, 200},
-        {0, 300, 401, 300, 400}, {0, 300, 400, 300, 400}, {0, 300, 119, 300, 120}, {0, 300, 120, 300, 120},
-        {1, 300, 100, 300, 120}, {2, 300, 100, 300, 100}, {2, 300, 59, 300, 60},   {2, 300, 60, 300, 60},
-        {0, 20, 10, 100, 120},   {2, 600, 470, 540, 400},
+        {mini_saltburst, 99, 200, 100, 200},   {mini_saltburst, 100, 200, 100, 200},
+        {mini_saltburst, 541, 200, 540, 200},  {mini_saltburst, 540, 200, 540, 200},
+        {mini_saltburst, 300, 401, 300, 400},  {mini_saltburst, 300, 400, 300, 400},
+        {mini_saltburst, 300, 119, 300, 120},  {mini_saltburst, 300, 120, 300, 120},
+        {mini_dizzyburst, 300, 100, 300, 120}, {mini_bladeburst, 300, 100, 300, 100},
+        {mini_bladeburst, 300, 59, 300, 60},   {mini_bladeburst, 300, 60, 300, 60},
+        {mini_saltburst, 20, 10, 100, 120},    {mini_bladeburst, 600, 470, 540, 400},
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "mini " << c.mini << " at " << c.x << "," << c.y);
@@ -32,52 +28,51 @@ TEST(play_player, pointer_is_confined_to_the_play_area_and_the_system_pointer_fo
 }
 
 TEST(play_player, saltburst_buttons_turn_the_cursor_and_the_overshoot_is_dropped) {
-    enum input { mouse_left, mouse_right, ctrl, alt, joy0, joy1, joy6, joy7, both_mouse };
+    enum input { button_l, button_r, ctrl, alt, fire, turn, shoulder_l, shoulder_r, buttons_lr };
     struct {
         float start;
         input held;
         int frames;
         float want;
     } cases[] = {
-        {0, mouse_left, 1, 359},  {0, mouse_left, 2, 355},    {2, mouse_left, 1, 359},
-        {358, mouse_right, 1, 0}, {355, mouse_right, 1, 359}, {10, both_mouse, 5, 10},
-        {10, ctrl, 1, 6},         {10, alt, 1, 14},           {10, joy0, 1, 6},
-        {10, joy1, 1, 14},        {10, joy6, 2, 2},           {10, joy7, 1, 14},
-        {4, mouse_left, 1, 0},    {359, mouse_left, 1, 355},
+        {0, button_l, 1, 359},   {0, button_l, 2, 355},   {2, button_l, 1, 359},  {358, button_r, 1, 0},
+        {355, button_r, 1, 359}, {10, buttons_lr, 5, 10}, {10, ctrl, 1, 6},       {10, alt, 1, 14},
+        {10, fire, 1, 6},        {10, turn, 1, 14},       {10, shoulder_l, 2, 2}, {10, shoulder_r, 1, 14},
+        {4, button_l, 1, 0},     {359, button_l, 1, 355},
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.start << " input " << c.held);
-        scene s(0);
+        scene s(mini_saltburst);
         s.player().rotation = c.start;
         auto &b = s.g.backend();
         switch (c.held) {
-            case mouse_left:
-                b.mouse_button(1, true);
+            case button_l:
+                b.mouse_button(mouse_left, true);
                 break;
-            case mouse_right:
-                b.mouse_button(2, true);
+            case button_r:
+                b.mouse_button(mouse_right, true);
                 break;
             case ctrl:
-                b.key(left_ctrl, true);
+                b.key(key_left_ctrl, true);
                 break;
             case alt:
-                b.key(left_alt, true);
+                b.key(key_left_alt, true);
                 break;
-            case joy0:
-                b.joy_button(0, true);
+            case fire:
+                b.joy_button(joy_button_fire, true);
                 break;
-            case joy1:
-                b.joy_button(1, true);
+            case turn:
+                b.joy_button(joy_button_turn, true);
                 break;
-            case joy6:
-                b.joy_button(6, true);
+            case shoulder_l:
+                b.joy_button(joy_button_left_shoulder, true);
                 break;
-            case joy7:
-                b.joy_button(7, true);
+            case shoulder_r:
+                b.joy_button(joy_button_right_shoulder, true);
                 break;
-            case both_mouse:
-                b.mouse_button(1, true);
-                b.mouse_button(2, true);
+            case buttons_lr:
+                b.mouse_button(mouse_left, true);
+                b.mouse_button(mouse_right, true);
                 break;
         }
         s.g.frames(c.frames);
@@ -86,21 +81,21 @@ TEST(play_player, saltburst_buttons_turn_the_cursor_and_the_overshoot_is_dropped
 }
 
 TEST(play_player, only_saltburst_reads_the_turning_buttons) {
-    for (int mini : {1, 2}) {
+    for (int mini : {mini_dizzyburst, mini_bladeburst}) {
         SCOPED_TRACE(mini);
         scene s(mini);
-        s.player().rotation = mini == 1 ? 37.5f : 0.0f;
-        s.g.backend().mouse_button(2, true);
-        s.g.backend().key(left_alt, true);
+        s.player().rotation = mini == mini_dizzyburst ? 37.5f : 0.0f;
+        s.g.backend().mouse_button(mouse_right, true);
+        s.g.backend().key(key_left_alt, true);
         s.g.frames(3);
-        EXPECT_EQ(s.player().rotation, mini == 1 ? 37.5f : 0.0f);
+        EXPECT_EQ(s.player().rotation, mini == mini_dizzyburst ? 37.5f : 0.0f);
     }
 }
 
 TEST(play_player, a_click_thrusts_the_sword_for_ten_frames_and_jhit_clears_on_the_eleventh) {
-    scene s(2);
+    scene s(mini_bladeburst);
     s.player().jhit = 1;
-    s.g.backend().click(1);
+    s.g.backend().click(mouse_left);
     for (int i = 1; i <= 10; ++i) {
         s.g.frame();
         EXPECT_EQ(s.player().jab, static_cast<float>(-20 + 2 * i)) << "frame " << i;
@@ -112,11 +107,11 @@ TEST(play_player, a_click_thrusts_the_sword_for_ten_frames_and_jhit_clears_on_th
 }
 
 TEST(play_player, clicks_during_a_thrust_wait_for_rest_and_give_one_more_thrust) {
-    scene s(2);
-    s.g.backend().click(1);
+    scene s(mini_bladeburst);
+    s.g.backend().click(mouse_left);
     s.g.frame();
-    s.g.backend().click(1);
-    s.g.backend().click(1);
+    s.g.backend().click(mouse_left);
+    s.g.backend().click(mouse_left);
     s.g.frames(9);
     ASSERT_EQ(s.player().jab, 0.0f);  // the clicks were not read while thrusting
     s.player().jhit = 1;
@@ -132,15 +127,15 @@ TEST(play_player, clicks_during_a_thrust_wait_for_rest_and_give_one_more_thrust)
 TEST(play_player, joystick_and_ctrl_restart_a_thrust_in_progress) {
     for (bool joystick : {true, false}) {
         SCOPED_TRACE(joystick ? "joystick button 0" : "left ctrl");
-        scene s(2);
-        s.g.backend().click(1);
+        scene s(mini_bladeburst);
+        s.g.backend().click(mouse_left);
         s.g.frames(4);
         ASSERT_EQ(s.player().jab, -12.0f);
         s.player().jhit = 1;
         if (joystick)
-            s.g.backend().joy_press(0);
+            s.g.backend().joy_press(joy_button_fire);
         else
-            s.g.backend().press_key(left_ctrl);
+            s.g.backend().press_key(key_left_ctrl);
         s.g.frame();
         EXPECT_EQ(s.player().jab, -18.0f);
         EXPECT_EQ(s.player().jhit, 1);
@@ -148,7 +143,7 @@ TEST(play_player, joystick_and_ctrl_restart_a_thrust_in_progress) {
 }
 
 TEST(play_player, tint_pulse_runs_down_and_up_with_a_period_of_102_frames) {
-    scene s(0);
+    scene s(mini_saltburst);
     struct {
         int frame;
         int ctr, stp;
@@ -164,14 +159,14 @@ TEST(play_player, tint_pulse_runs_down_and_up_with_a_period_of_102_frames) {
 }
 
 TEST(play_player, reset_keeps_the_cursor_and_restarts_the_pulse) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.player().rotation = 123;
-    s.player().frame = 6;
+    s.player().frame = item_rum;
     s.player().flash_ctr = 40;
     s.player().flash_stp = 5;
     player_tag::reset();
     EXPECT_EQ(s.player().rotation, 123.0f);
-    EXPECT_EQ(s.player().frame, 6);
+    EXPECT_EQ(s.player().frame, item_rum);
     EXPECT_EQ(s.player().flash_ctr, 255);
     EXPECT_EQ(s.player().flash_stp, -5);
 }
@@ -185,15 +180,15 @@ TEST(play_player, cursor_is_drawn_as_the_target_item_or_the_sword) {
         float dx, sx;
         int r;
     } cases[] = {
-        {0, 40, 0, &sprites, 5, 0, 0.6f, 250},
-        {1, 40, 0, &sprites, 5, 0, 0.6f, 250},
-        {2, 0, -10, &sword_image, 0, -8, 0.8f, 255},
+        {mini_saltburst, 40, 0, &sprites, item_chest, 0, 0.6f, 250},
+        {mini_dizzyburst, 40, 0, &sprites, item_chest, 0, 0.6f, 250},
+        {mini_bladeburst, 0, -10, &sword_image, 0, -8, 0.8f, 255},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.mini);
         scene s(c.mini);
         s.cursor(300, 200, c.rotation);
-        s.player().frame = 5;
+        s.player().frame = item_chest;
         s.player().jab = c.jab;
         target_set = 1;
         s.g.frame();
@@ -201,13 +196,13 @@ TEST(play_player, cursor_is_drawn_as_the_target_item_or_the_sword) {
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0].x, 300 + c.dx);
         EXPECT_EQ(drawn[0].y, 200 + c.dx);
-        EXPECT_EQ(drawn[0].blend, 1);
+        EXPECT_EQ(drawn[0].blend, blend_mask);
         EXPECT_EQ(drawn[0].rotation, c.rotation);
         EXPECT_FLOAT_EQ(drawn[0].sx, c.sx);
         EXPECT_FLOAT_EQ(drawn[0].sy, c.sx);
         EXPECT_EQ(drawn[0].r, c.r);
-        EXPECT_EQ(drawn[0].g, c.mini == 2 ? 255 : 30);
-        EXPECT_EQ(drawn[0].b, c.mini == 2 ? 255 : 30);
+        EXPECT_EQ(drawn[0].g, c.mini == mini_bladeburst ? 255 : 30);
+        EXPECT_EQ(drawn[0].b, c.mini == mini_bladeburst ? 255 : 30);
         EXPECT_EQ(drawn[0].alpha, 1.0f);
     }
 }

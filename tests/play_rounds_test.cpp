@@ -25,14 +25,14 @@ TEST(play_rounds, waves_come_at_once_then_every_interval_of_the_mini_game) {
         int round;              // rounds completed before the first frame
         std::vector<int> want;  // in the first 330 frames
     } cases[] = {
-        {0, 0, {1, 161, 321}},
-        {0, 1, {1, 151, 301}},
-        {0, 10, {1, 61, 121, 181, 241, 301}},
-        {0, 14, {1, 61, 121, 181, 241, 301}},
-        {1, 0, {1, 41, 81, 121, 161, 201, 241, 281, 321}},
-        {1, 5, {1, 41, 81, 121, 161, 201, 241, 281, 321}},
-        {2, 0, {1, 101, 201, 301}},
-        {2, 5, {1, 101, 201, 301}},
+        {mini_saltburst, 0, {1, 161, 321}},
+        {mini_saltburst, 1, {1, 151, 301}},
+        {mini_saltburst, 10, {1, 61, 121, 181, 241, 301}},
+        {mini_saltburst, 14, {1, 61, 121, 181, 241, 301}},
+        {mini_dizzyburst, 0, {1, 41, 81, 121, 161, 201, 241, 281, 321}},
+        {mini_dizzyburst, 5, {1, 41, 81, 121, 161, 201, 241, 281, 321}},
+        {mini_bladeburst, 0, {1, 101, 201, 301}},
+        {mini_bladeburst, 5, {1, 101, 201, 301}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "mini " << c.mini << " after " << c.round << " rounds");
@@ -50,7 +50,7 @@ TEST(play_rounds, waves_come_at_once_then_every_interval_of_the_mini_game) {
 }
 
 TEST(play_rounds, interval_of_saltburst_shrinks_by_ten_per_round_down_to_60) {
-    scene s(0);
+    scene s(mini_saltburst);
     std::vector<int> got;
     for (int r = 0; r < 12; ++r) {
         s.player().goal = 0;
@@ -61,13 +61,13 @@ TEST(play_rounds, interval_of_saltburst_shrinks_by_ten_per_round_down_to_60) {
 }
 
 TEST(play_rounds, a_stopwatch_freezes_the_field_and_holds_the_spawn_timer) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.cursor(300, 200, 0);
-    bubble_tag &before = s.bubble(5, 150, 100, 0, 1, 10, 0.5f);
+    bubble_tag &before = s.bubble(item_chest, 150, 100, 0, 1, 10, 0.5f);
     target_set = 1;
-    s.player().frame = 9;
-    s.bubble(9, 300, 200, 0);
-    bubble_tag &after = s.bubble(5, 450, 100, 0, 1, 10, 0.5f);
+    s.player().frame = item_stopwatch;
+    s.bubble(item_stopwatch, 300, 200, 0);
+    bubble_tag &after = s.bubble(item_chest, 450, 100, 0, 1, 10, 0.5f);
     spawn_timer = 20;
     s.g.frame();
     EXPECT_EQ(freeze_timer, 100);
@@ -93,25 +93,25 @@ TEST(play_rounds, a_stopwatch_freezes_the_field_and_holds_the_spawn_timer) {
 }
 
 TEST(play_rounds, a_second_stopwatch_sets_the_freeze_back_to_100) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.cursor(300, 200, 0);
     freeze_timer = 40;
-    s.pop(9);
+    s.pop(item_stopwatch);
     EXPECT_EQ(freeze_timer, 100);
 }
 
 TEST(play_rounds, frozen_bubbles_can_still_land) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.player().score = 1000;
     freeze_timer = 10;
-    s.bubble(6, 450, 361);
+    s.bubble(item_rum, 450, 361);
     s.g.frame();
     EXPECT_TRUE(bubble_list.empty());
     EXPECT_EQ(s.player().score, 750);
 }
 
 TEST(play_rounds, a_freeze_left_from_the_last_game_runs_on_and_the_first_wave_still_comes) {
-    scene s(0);
+    scene s(mini_saltburst);
     freeze_timer = 30;
     player_tag::reset();
     s.g.frame();
@@ -133,7 +133,7 @@ TEST(play_rounds, completing_a_round_pays_and_sets_the_next_goal) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.round);
-        scene s(0);
+        scene s(mini_saltburst);
         s.player().round = c.round;
         s.player().goal = 0;
         s.g.frame();
@@ -147,11 +147,11 @@ TEST(play_rounds, completing_a_round_pays_and_sets_the_next_goal) {
 }
 
 TEST(play_rounds, two_pops_past_zero_complete_the_round_once) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.cursor(300, 200, 0);
     s.player().goal = 1;
-    s.bubble(3, 300, 200);
-    s.bubble(3, 300, 200);
+    s.bubble(item_crewman, 300, 200);
+    s.bubble(item_crewman, 300, 200);
     s.g.frame();
     EXPECT_TRUE(bubble_list.empty());
     EXPECT_EQ(s.player().round, 2);
@@ -161,16 +161,16 @@ TEST(play_rounds, two_pops_past_zero_complete_the_round_once) {
 }
 
 TEST(play_rounds, best_score_follows_the_score_with_one_message_per_game) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.cursor(300, 200, 0);
     s.player().best_sc = 0;
-    s.pop(3);
+    s.pop(item_crewman);
     EXPECT_EQ(s.player().best_sc, 2);
     EXPECT_EQ(s.player().new_bs, 1);
     EXPECT_EQ(message.msg, "New Best Score!");
 
     message.msg = "unchanged";
-    s.pop(4);
+    s.pop(item_crewwoman);
     EXPECT_EQ(s.player().best_sc, 4);
     EXPECT_EQ(message.msg, "unchanged") << "once per game";
 
@@ -178,22 +178,22 @@ TEST(play_rounds, best_score_follows_the_score_with_one_message_per_game) {
     player_tag::reset();
     spawn_timer = -1000000;
     s.player().goal = 1000;
-    s.pop(3);
-    s.pop(4);
+    s.pop(item_crewman);
+    s.pop(item_crewwoman);
     EXPECT_EQ(s.player().best_sc, 4);
     EXPECT_EQ(s.player().new_bs, 0);
-    s.pop(5);
+    s.pop(item_chest);
     EXPECT_EQ(s.player().best_sc, 6);
     EXPECT_EQ(s.player().new_bs, 1);
     EXPECT_EQ(message.msg, "New Best Score!");
 }
 
 TEST(play_rounds, the_round_message_wins_over_the_best_score_message) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.cursor(300, 200, 0);
     s.player().best_sc = 0;
     s.player().goal = 1;
-    s.pop(3);
+    s.pop(item_crewman);
     EXPECT_EQ(s.player().best_sc, 2) << "the round bonus reaches the best only in the next frame";
     EXPECT_EQ(message.msg, "Excellent! - Round: 2");
     s.g.frame();
@@ -205,19 +205,19 @@ TEST(play_rounds, the_round_bonus_of_the_frame_that_ends_the_game_reaches_the_be
         int marooned;
         int state, best;
     } cases[] = {
-        {2, 5, 1250},  // the game ends in this frame: no later frame would raise the best
-        {0, 2, 1000},  // play goes on: the next frame raises it as usual
+        {2, screen_game_over, 1250},  // the game ends in this frame: no later frame would raise the best
+        {0, screen_play, 1000},       // play goes on: the next frame raises it as usual
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.marooned);
-        scene s(0);
+        scene s(mini_saltburst);
         s.player().score = 1000;
         s.player().best_sc = 1000;
         s.player().new_bs = 1;
         s.player().round = 5;
         s.player().goal = 0;
         s.player().marooned = c.marooned;
-        s.bubble(2, 450, 361);
+        s.bubble(item_captain, 450, 361);
         s.g.frame();
         EXPECT_EQ(game_state, c.state);
         EXPECT_EQ(s.player().score, 1250);
@@ -227,13 +227,13 @@ TEST(play_rounds, the_round_bonus_of_the_frame_that_ends_the_game_reaches_the_be
 }
 
 TEST(play_rounds, a_new_best_in_the_frame_that_ends_the_game_is_announced_as_usual) {
-    scene s(0);
+    scene s(mini_saltburst);
     s.player().score = 1000;
     s.player().best_sc = 700;
     s.player().marooned = 2;
-    s.bubble(2, 450, 361);
+    s.bubble(item_captain, 450, 361);
     s.g.frame();
-    EXPECT_EQ(game_state, 5);
+    EXPECT_EQ(game_state, screen_game_over);
     EXPECT_EQ(s.player().score, 750);
     EXPECT_EQ(s.player().best_sc, 750);
     EXPECT_EQ(s.player().new_bs, 1);
@@ -248,21 +248,24 @@ TEST(play_rounds, a_pop_and_a_landing_leave_their_effect_sprites) {
         int rings, items, sparks, explosions;
         float sc;
     } cases[] = {
-        {0, true, 3, 1, 1, 10, 0, 0.6f},  {1, true, 8, 1, 1, 10, 1, 0.6f},  {2, true, 9, 1, 1, 10, 0, 0.4f},
-        {0, false, 3, 1, 0, 20, 0, 0.6f}, {2, false, 8, 1, 0, 20, 0, 0.4f},
+        {mini_saltburst, true, item_crewman, 1, 1, 10, 0, 0.6f},
+        {mini_dizzyburst, true, item_keg, 1, 1, 10, 1, 0.6f},
+        {mini_bladeburst, true, item_stopwatch, 1, 1, 10, 0, 0.4f},
+        {mini_saltburst, false, item_crewman, 1, 0, 20, 0, 0.6f},
+        {mini_bladeburst, false, item_keg, 1, 0, 20, 0, 0.4f},
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "mini " << c.mini << (c.pop ? " pop" : " landing"));
         scene s(c.mini);
         s.cursor(300, 361, 0);
-        if (c.mini == 2) s.player().jab = c.pop ? -10.0f : 0.0f;
+        if (c.mini == mini_bladeburst) s.player().jab = c.pop ? -10.0f : 0.0f;
         if (!c.pop) s.cursor(100, 120);
         s.bubble(c.kind, 300, 361, 0, 1, 30);
         s.g.frame();
         ASSERT_TRUE(bubble_list.empty());
         int rings = 0, items = 0, sparks = 0, explosions = 0;
         for (const specialfx_tag &fx : fx_list) {
-            if (fx.frame == 1) {
+            if (fx.frame == frame_shine) {
                 ++sparks;
                 EXPECT_GE(fx.speed, 2.0f);
                 EXPECT_LT(fx.speed, 10.0f);
@@ -272,15 +275,15 @@ TEST(play_rounds, a_pop_and_a_landing_leave_their_effect_sprites) {
             }
             // Everything else starts at the anchor, the wobble left out; characters and treasures have
             // already taken their first step toward the middle of the field.
-            const bool homes = fx.frame >= 2 && fx.frame <= 7;
+            const bool homes = fx.frame >= item_captain && fx.frame <= item_parrot;
             EXPECT_EQ(fx.x, homes ? 292.0f : 300.0f);
             EXPECT_EQ(fx.y, homes ? 353.0f : 361.0f);
             EXPECT_EQ(fx.speed, 0.0f);
-            if (fx.frame == 0) {
+            if (fx.frame == frame_ring) {
                 ++rings;
                 EXPECT_FLOAT_EQ(fx.scale, c.sc + 0.05f);
                 EXPECT_FLOAT_EQ(fx.alpha, 0.98f);
-            } else if (fx.frame == 10) {
+            } else if (fx.frame == frame_blast) {
                 ++explosions;
             } else {
                 ++items;
@@ -296,25 +299,25 @@ TEST(play_rounds, a_pop_and_a_landing_leave_their_effect_sprites) {
 }
 
 TEST(play_rounds, reset_starts_a_game_of_the_current_mini_game_only) {
-    scene s(2);
-    s.bubble(3, 300, 100);
-    specialfx_tag::Create(1, 2, 3, 4, 5, 6, 7, 8, 9, 0);
+    scene s(mini_bladeburst);
+    s.bubble(item_crewman, 300, 100);
+    specialfx_tag::Create(1, 2, 3, 4, 5, 6, 7, 8, 9, frame_ring);
     s.player() = player_tag{};
     s.player().best_sc = 77;
     s.player().x = 12;
     s.player().jab = -6;
     s.player().jhit = 1;
-    players[0].score = 55;
-    players[0].round = 4;
-    chain_kind = 3;
+    players[mini_saltburst].score = 55;
+    players[mini_saltburst].round = 4;
+    chain_kind = item_crewman;
     chain_count = 2;
-    message.new_msg("hello", 0);
+    message.new_msg("hello", cue_silent);
     freeze_timer = 12;
     player_tag::reset();
     EXPECT_EQ(spawn_interval, 160);
     EXPECT_EQ(spawn_timer, 160);
     EXPECT_EQ(target_set, 0);
-    EXPECT_EQ(chain_kind, 0);
+    EXPECT_EQ(chain_kind, no_chain);
     EXPECT_EQ(chain_count, 0);
     EXPECT_EQ(freeze_timer, 12);
     EXPECT_EQ(message.enable, 0);
@@ -331,6 +334,6 @@ TEST(play_rounds, reset_starts_a_game_of_the_current_mini_game_only) {
     EXPECT_EQ(p.x, 12.0f);
     EXPECT_EQ(p.jab, -6.0f);
     EXPECT_EQ(p.jhit, 1);
-    EXPECT_EQ(players[0].score, 55);
-    EXPECT_EQ(players[0].round, 4);
+    EXPECT_EQ(players[mini_saltburst].score, 55);
+    EXPECT_EQ(players[mini_saltburst].round, 4);
 }

@@ -74,7 +74,7 @@ class scene {
     std::vector<platform::draw_record> draws_of(image img, int frame) {
         std::vector<platform::draw_record> out;
         for (const auto &r : g.draws())
-            if (r.op == "image" && r.image == img.id && r.frame == frame) out.push_back(r);
+            if (r.op == platform::draw_op::image && r.image == img.id && r.frame == frame) out.push_back(r);
         return out;
     }
 

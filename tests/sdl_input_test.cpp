@@ -1,9 +1,13 @@
-// The desktop backend's input: the letterbox between window and picture, key codes, joystick axes,
-// and the window events fed into the game's polled input.
+// The desktop backend's input: the letterbox between window and picture, key codes, axis readings,
+// the window events fed into the game's polled input, and the keys that switch the window.
 #include "platform/sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "harness.h"
 #include "platform/core/core.h"
 
 using platform::sdl::event_translator;
@@ -90,33 +94,37 @@ TEST(sdl_keys, keys_become_virtual_key_codes) {
         SDL_Scancode scan;
         int code;
     } cases[] = {
-        {SDLK_a, SDL_SCANCODE_A, 65},
-        {SDLK_z, SDL_SCANCODE_Z, 90},
-        {SDLK_0, SDL_SCANCODE_0, 48},
-        {SDLK_9, SDL_SCANCODE_9, 57},
-        {SDLK_F1, SDL_SCANCODE_F1, 112},
-        {SDLK_F12, SDL_SCANCODE_F12, 123},
-        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27},
-        {SDLK_SPACE, SDL_SCANCODE_SPACE, 32},
-        {SDLK_RETURN, SDL_SCANCODE_RETURN, 13},
-        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 13},
-        {SDLK_TAB, SDL_SCANCODE_TAB, 9},
-        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8},
-        {SDLK_LEFT, SDL_SCANCODE_LEFT, 37},
-        {SDLK_UP, SDL_SCANCODE_UP, 38},
-        {SDLK_RIGHT, SDL_SCANCODE_RIGHT, 39},
-        {SDLK_DOWN, SDL_SCANCODE_DOWN, 40},
-        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 160},
-        {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, 161},
-        {SDLK_LCTRL, SDL_SCANCODE_LCTRL, 162},
-        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 163},
-        {SDLK_LALT, SDL_SCANCODE_LALT, 164},
-        {SDLK_RALT, SDL_SCANCODE_RALT, 165},
-        {SDLK_DELETE, SDL_SCANCODE_DELETE, 46},
-        {SDLK_KP_0, SDL_SCANCODE_KP_0, 96},
-        {SDLK_KP_9, SDL_SCANCODE_KP_9, 105},
-        {SDLK_a, SDL_SCANCODE_Q, 65},       // a French keyboard's A sits where Q is elsewhere
-        {0x444, SDL_SCANCODE_A, 65},        // a Cyrillic letter: the key's place gives the code
+        {SDLK_a, SDL_SCANCODE_A, 'A'},
+        {SDLK_z, SDL_SCANCODE_Z, 'Z'},
+        {SDLK_0, SDL_SCANCODE_0, '0'},
+        {SDLK_9, SDL_SCANCODE_9, '9'},
+        {SDLK_F1, SDL_SCANCODE_F1, key_f1},
+        {SDLK_F12, SDL_SCANCODE_F12, key_f1 + 11},
+        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, key_escape},
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, key_space},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, key_return},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, key_return},
+        {SDLK_TAB, SDL_SCANCODE_TAB, key_tab},
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, key_backspace},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, key_arrow_left},
+        {SDLK_UP, SDL_SCANCODE_UP, key_arrow_up},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT, key_arrow_right},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN, key_arrow_down},
+        {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, key_left_shift},
+        {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, key_right_shift},
+        {SDLK_LCTRL, SDL_SCANCODE_LCTRL, key_left_ctrl},
+        {SDLK_RCTRL, SDL_SCANCODE_RCTRL, key_right_ctrl},
+        {SDLK_LALT, SDL_SCANCODE_LALT, key_left_alt},
+        {SDLK_RALT, SDL_SCANCODE_RALT, key_right_alt},
+        {SDLK_DELETE, SDL_SCANCODE_DELETE, key_delete},
+        {SDLK_KP_0, SDL_SCANCODE_KP_0, key_numpad_0},
+        {SDLK_KP_9, SDL_SCANCODE_KP_9, key_numpad_0 + 9},
+        {SDLK_LGUI, SDL_SCANCODE_LGUI, key_left_windows},
+        {SDLK_RGUI, SDL_SCANCODE_RGUI, key_right_windows},
+        {SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, key_application},
+        {SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE, key_quote},
+        {SDLK_a, SDL_SCANCODE_Q, 'A'},      // a French keyboard's A sits where Q is elsewhere
+        {0x444, SDL_SCANCODE_A, 'A'},       // a Cyrillic letter: the key's place gives the code
         {SDLK_MUTE, SDL_SCANCODE_MUTE, 0},  // nothing the game can name
     };
     for (const auto &c : cases) {
@@ -178,23 +186,6 @@ class sdl_events : public testing::Test {
         e.button.y = y;
         return e;
     }
-    static SDL_Event joy_axis(SDL_JoystickID which, Uint8 axis, Sint16 value) {
-        SDL_Event e{};
-        e.type = SDL_JOYAXISMOTION;
-        e.jaxis.which = which;
-        e.jaxis.axis = axis;
-        e.jaxis.value = value;
-        return e;
-    }
-    static SDL_Event joy_button(SDL_JoystickID which, Uint8 b, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-        e.jbutton.which = which;
-        e.jbutton.button = b;
-        e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-        return e;
-    }
-
     event_translator events;
 };
 
@@ -202,22 +193,22 @@ TEST_F(sdl_events, key_presses_count_once_and_repeats_are_ignored) {
     events.take(key(SDLK_ESCAPE, true));
     events.take(key(SDLK_ESCAPE, true, true));
     events.take(key(SDLK_ESCAPE, true, true));
-    EXPECT_TRUE(key_down(27));
-    EXPECT_EQ(key_hit(27), 1);
+    EXPECT_TRUE(key_down(key_escape));
+    EXPECT_EQ(key_hit(key_escape), 1);
     events.take(key(SDLK_ESCAPE, false));
-    EXPECT_FALSE(key_down(27));
-    EXPECT_EQ(key_hit(27), 0);
+    EXPECT_FALSE(key_down(key_escape));
+    EXPECT_EQ(key_hit(key_escape), 0);
 }
 
 TEST_F(sdl_events, losing_focus_lets_go_of_held_keys_and_buttons) {
     events.take(key(SDLK_LCTRL, true));
     events.take(button(SDL_BUTTON_LEFT, true, 10, 10));
     events.take(window(SDL_WINDOWEVENT_FOCUS_LOST));
-    EXPECT_FALSE(key_down(162));
-    EXPECT_FALSE(mouse_down(1));
+    EXPECT_FALSE(key_down(key_left_ctrl));
+    EXPECT_FALSE(mouse_down(mouse_left));
     // The presses made before still count.
-    EXPECT_EQ(key_hit(162), 1);
-    EXPECT_EQ(mouse_hit(1), 1);
+    EXPECT_EQ(key_hit(key_left_ctrl), 1);
+    EXPECT_EQ(mouse_hit(mouse_left), 1);
 }
 
 TEST_F(sdl_events, mouse_buttons_are_numbered_as_the_game_expects_and_land_where_clicked) {
@@ -225,7 +216,8 @@ TEST_F(sdl_events, mouse_buttons_are_numbered_as_the_game_expects_and_land_where
     struct {
         Uint8 sdl;
         int game;
-    } cases[] = {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 3}};
+    } cases[] = {
+        {SDL_BUTTON_LEFT, mouse_left}, {SDL_BUTTON_RIGHT, mouse_right}, {SDL_BUTTON_MIDDLE, mouse_middle}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.game);
         events.take(button(c.sdl, true, 640, 360));
@@ -236,7 +228,7 @@ TEST_F(sdl_events, mouse_buttons_are_numbered_as_the_game_expects_and_land_where
     EXPECT_EQ(mouse_x(), 320);
     EXPECT_EQ(mouse_y(), 240);
     events.take(button(SDL_BUTTON_X1, true, 160, 0));
-    for (int b = 0; b < 4; ++b) EXPECT_EQ(mouse_hit(b), 0) << b;
+    for (int b = 0; b <= mouse_middle; ++b) EXPECT_EQ(mouse_hit(b), 0) << b;
 }
 
 TEST_F(sdl_events, pointer_follows_the_window_size_the_system_reports) {
@@ -316,28 +308,72 @@ TEST_F(sdl_events, one_close_request_reads_true_once) {
     EXPECT_TRUE(events.take_close_request());
 }
 
-TEST_F(sdl_events, only_the_chosen_joystick_is_port_zero) {
-    events.take(joy_axis(7, 0, -32768));
-    events.take(joy_button(7, 2, true));
-    EXPECT_EQ(joy_x(0), 0.0f);
-    EXPECT_EQ(joy_hit(2, 0), 0);
+TEST_F(sdl_events, alt_enter_and_f11_switch_the_window_and_the_game_sees_only_the_alt) {
+    struct step {
+        SDL_Keycode sym;
+        bool down;
+    };
+    struct {
+        const char *what;
+        std::vector<step> keys;
+        bool switches;
+        std::vector<int> game_hits;  // keys the game reads one press of; every other key none
+    } cases[] = {
+        {"left Alt and Enter",
+         {{SDLK_LALT, true}, {SDLK_RETURN, true}, {SDLK_RETURN, false}, {SDLK_LALT, false}},
+         true,
+         {key_left_alt}},
+        {"right Alt and the keypad's Enter",
+         {{SDLK_RALT, true}, {SDLK_KP_ENTER, true}, {SDLK_KP_ENTER, false}, {SDLK_RALT, false}},
+         true,
+         {key_right_alt}},
+        {"F11", {{SDLK_F11, true}, {SDLK_F11, false}}, true, {}},
+        {"left Alt alone turns the cursor", {{SDLK_LALT, true}, {SDLK_LALT, false}}, false, {key_left_alt}},
+        {"Enter alone", {{SDLK_RETURN, true}, {SDLK_RETURN, false}}, false, {key_return}},
+        {"Enter held before Alt is the game's, and so is its release",
+         {{SDLK_RETURN, true}, {SDLK_LALT, true}, {SDLK_RETURN, false}, {SDLK_LALT, false}},
+         false,
+         {key_return, key_left_alt}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::reset_input();
+        event_translator fresh;
+        for (const step &s : c.keys) fresh.take(key(s.sym, s.down));
+        EXPECT_EQ(fresh.take_window_switch(), c.switches);
+        EXPECT_FALSE(fresh.take_window_switch());
+        for (int code = 1; code < 256; ++code) {
+            const int expected = std::count(c.game_hits.begin(), c.game_hits.end(), code) > 0 ? 1 : 0;
+            EXPECT_EQ(key_hit(code), expected) << code;
+            EXPECT_FALSE(key_down(code)) << code;
+        }
+    }
+}
 
-    events.set_joystick(7);
-    events.take(joy_axis(7, 0, -32768));
-    events.take(joy_axis(7, 1, 32767));
-    events.take(joy_axis(7, 2, 32767));  // a third axis is not the game's
-    events.take(joy_axis(8, 0, 32767));  // another stick
-    events.take(joy_button(7, 2, true));
-    events.take(joy_button(8, 0, true));
-    EXPECT_EQ(joy_x(0), -1.0f);
-    EXPECT_EQ(joy_y(0), 1.0f);
-    EXPECT_TRUE(joy_down(2, 0));
-    EXPECT_EQ(joy_hit(2, 0), 1);
-    EXPECT_EQ(joy_hit(0, 0), 0);
-
-    // Unplugged while held: nothing stays pressed or deflected.
-    events.release_joystick();
-    EXPECT_FALSE(joy_down(2, 0));
-    EXPECT_EQ(joy_x(0), 0.0f);
-    EXPECT_EQ(joy_y(0), 0.0f);
+// The title menu's row 2 ("Mini Game: ") spans picture rows 300 to 324. Whatever size the window
+// takes, full screen or a window resized by hand, a click on that row's middle picks it.
+TEST_F(sdl_events, a_click_on_a_menu_row_lands_on_that_row_at_any_window_size) {
+    struct {
+        int w, h;
+        int x, y;  // the window pixel over picture pixel (320, 312)
+    } cases[] = {
+        {1280, 1024, 640, 657},  // full screen, bars above and below
+        {1280, 960, 640, 625},   // the window Alt+Enter opens: twice the picture
+        {1000, 700, 499, 455},   // widened by hand: bars left and right
+        {700, 900, 350, 528},    // made tall
+        {640, 480, 320, 312},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        game g;
+        const int before = mini_game;
+        events.take(window(SDL_WINDOWEVENT_SIZE_CHANGED, c.w, c.h));
+        events.take(motion(c.x, c.y));
+        events.take(button(SDL_BUTTON_LEFT, true, c.x, c.y));
+        events.take(button(SDL_BUTTON_LEFT, false, c.x, c.y));
+        EXPECT_GE(mouse_y(), 300);
+        EXPECT_LE(mouse_y(), 324);
+        g.frame();
+        EXPECT_EQ(mini_game, before + 1);
+    }
 }

@@ -5,16 +5,16 @@ namespace {
 
 game at_game_over() {
     game g;
-    g.start_play(0);
+    g.start_play(mini_saltburst);
     stop_channel(music_channel);
-    game_state = 5;
+    game_state = screen_game_over;
     over_delay = 200;
     return g;
 }
 
 bool prompt_drawn(game &g) {
     for (const auto &d : g.draws())
-        if (d.op == "text" && d.text == "Click Mouse or Joy Button") return true;
+        if (d.op == platform::draw_op::text && d.text == "Click Mouse or Joy Button") return true;
     return false;
 }
 
@@ -43,17 +43,17 @@ TEST(game_over, clicks_during_the_delay_are_discarded_but_joystick_presses_wait)
         game g = at_game_over();
         g.frames(150);
         const std::string what = input;
-        if (what == "left") g.backend().click(1);
-        if (what == "right") g.backend().click(2);
-        if (what == "joy0") g.backend().joy_press(0);
+        if (what == "left") g.backend().click(mouse_left);
+        if (what == "right") g.backend().click(mouse_right);
+        if (what == "joy0") g.backend().joy_press(joy_button_fire);
         g.frames(50);
         g.frame();
-        EXPECT_EQ(game_state, leaves ? 4 : 5);
+        EXPECT_EQ(game_state, leaves ? screen_title : screen_game_over);
     }
 }
 
 TEST(game_over, a_click_after_the_delay_returns_to_the_title_menu) {
-    for (int button : {1, 2}) {
+    for (int button : {mouse_left, mouse_right}) {
         SCOPED_TRACE(button);
         game g = at_game_over();
         g.frames(200);
@@ -61,7 +61,7 @@ TEST(game_over, a_click_after_the_delay_returns_to_the_title_menu) {
         g.backend().click(button);
         g.clear_logs();
         g.frame();
-        EXPECT_EQ(game_state, 4);
+        EXPECT_EQ(game_state, screen_title);
         EXPECT_EQ(mouse_y(), 265);
         int select = 0, intro = 0;
         for (const auto &r : g.sounds()) {
@@ -88,7 +88,7 @@ TEST(game_over, titles_and_their_shadows_sit_where_drawn) {
         SCOPED_TRACE(text);
         std::vector<platform::draw_record> drawn;
         for (const auto &d : g.draws())
-            if (d.op == "text" && d.text == text) drawn.push_back(d);
+            if (d.op == platform::draw_op::text && d.text == text) drawn.push_back(d);
         ASSERT_EQ(drawn.size(), 2u);
         const int w = text_width(text);
         EXPECT_EQ(drawn[0].x, 324 - w / 2);

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int escape = 27;
-constexpr int space = 32;
-
 bool channel_op(game &g, const std::string &op, std::int32_t ch) {
     for (const auto &r : g.sounds())
         if (r.op == op && r.channel == ch) return true;
@@ -16,13 +13,13 @@ bool channel_op(game &g, const std::string &op, std::int32_t ch) {
 }  // namespace
 
 TEST(frame_loop, escape_ends_every_screen_after_its_frame_is_presented) {
-    for (int state : {2, 3, 4, 5}) {
+    for (int state : {screen_play, screen_pause, screen_title, screen_game_over}) {
         SCOPED_TRACE(state);
         game g;
-        if (state != 4) g.start_play(0);
+        if (state != screen_title) g.start_play(mini_saltburst);
         game_state = state;
         const int before = g.backend().frames();
-        g.backend().press_key(escape);
+        g.backend().press_key(key_escape);
         EXPECT_FALSE(g.frame());
         EXPECT_EQ(g.backend().frames(), before + 1);
     }
@@ -38,44 +35,46 @@ TEST(frame_loop, quit_row_and_close_request_end_the_loop) {
 }
 
 TEST(frame_loop, pause_trigger_by_screen_space_and_joystick_button_two) {
-    // Space opens the pause only in play; button 2 pauses play, resumes the pause menu (through its
-    // handler, earlier in the frame) and is consumed without effect elsewhere.
+    // Space opens the pause only in play; the pause button pauses play, resumes the pause menu (through
+    // its handler, earlier in the frame) and is consumed without effect elsewhere.
     struct {
         bool joystick;
         int state;
         int after;
     } cases[] = {
-        {false, 2, 3}, {false, 3, 3}, {false, 4, 4}, {false, 5, 5},
-        {true, 2, 3},  {true, 3, 2},  {true, 4, 4},  {true, 5, 5},
+        {false, screen_play, screen_pause},  {false, screen_pause, screen_pause},
+        {false, screen_title, screen_title}, {false, screen_game_over, screen_game_over},
+        {true, screen_play, screen_pause},   {true, screen_pause, screen_play},
+        {true, screen_title, screen_title},  {true, screen_game_over, screen_game_over},
     };
     for (auto [joystick, state, after] : cases) {
         SCOPED_TRACE(testing::Message() << (joystick ? "button 2 in state " : "Space in state ") << state);
         game g;
-        g.start_play(0);
+        g.start_play(mini_saltburst);
         game_state = state;
         over_delay = 200;
         if (joystick)
-            g.backend().joy_press(2);
+            g.backend().joy_press(joy_button_pause);
         else
-            g.backend().press_key(space);
+            g.backend().press_key(key_space);
         EXPECT_TRUE(g.frame());
         EXPECT_EQ(game_state, after);
         if (joystick) {
-            EXPECT_EQ(joy_hit(2, 0), 0) << "the press must have been consumed";
+            EXPECT_EQ(joy_hit(joy_button_pause, 0), 0) << "the press must have been consumed";
         }
     }
 }
 
 TEST(frame_loop, opening_the_pause_switches_to_the_intro_track_and_centres_the_pointer) {
     game g;
-    g.start_play(0);
+    g.start_play(mini_saltburst);
     g.frames(3);
     const channel play_track = music_channel;
     g.backend().move(200, 300);
-    g.backend().press_key(space);
+    g.backend().press_key(key_space);
     g.clear_logs();
     g.frame();
-    EXPECT_EQ(game_state, 3);
+    EXPECT_EQ(game_state, screen_pause);
     EXPECT_EQ(mouse_x(), 320);
     EXPECT_EQ(mouse_y(), 265);
     EXPECT_TRUE(channel_op(g, "stop", play_track.id));
@@ -87,19 +86,19 @@ TEST(frame_loop, opening_the_pause_switches_to_the_intro_track_and_centres_the_p
 
 TEST(frame_loop, the_frame_that_opens_the_pause_is_presented_with_the_field_and_grabbed_without_the_hud) {
     game g;
-    g.start_play(0);
+    g.start_play(mini_saltburst);
     g.frame();
-    g.backend().press_key(space);
+    g.backend().press_key(key_space);
     g.clear_logs();
     const int frames = g.backend().frames();
     g.frame();
-    ASSERT_EQ(game_state, 3);
+    ASSERT_EQ(game_state, screen_pause);
     EXPECT_EQ(g.backend().frames(), frames + 1);
     bool bubble_drawn = false, score_drawn = false, goal_drawn = false;
     for (const auto &d : g.draws()) {
-        bubble_drawn |= d.op == "image" && d.image == sprites.id && d.frame == 0;
-        score_drawn |= d.op == "text" && d.text.rfind("Score: ", 0) == 0;
-        goal_drawn |= d.op == "text" && d.text.rfind("Goal x", 0) == 0;
+        bubble_drawn |= d.op == platform::draw_op::image && d.image == sprites.id && d.frame == frame_ring;
+        score_drawn |= d.op == platform::draw_op::text && d.text.rfind("Score: ", 0) == 0;
+        goal_drawn |= d.op == platform::draw_op::text && d.text.rfind("Goal x", 0) == 0;
     }
     EXPECT_TRUE(bubble_drawn) << "the pausing frame is a play frame";
     // The heads-up display that follows the trigger already sees the pause state: top line only.
@@ -119,11 +118,11 @@ TEST(frame_loop, the_frame_that_opens_the_pause_is_presented_with_the_field_and_
 TEST(frame_loop, the_pause_flushes_an_escape_pressed_in_the_same_frame) {
     // The pause trigger runs before the exit test and flushes the keys when it opens the pause.
     game g;
-    g.start_play(0);
-    g.backend().press_key(space);
-    g.backend().press_key(escape);
+    g.start_play(mini_saltburst);
+    g.backend().press_key(key_space);
+    g.backend().press_key(key_escape);
     EXPECT_TRUE(g.frame());
-    EXPECT_EQ(game_state, 3);
+    EXPECT_EQ(game_state, screen_pause);
 }
 
 TEST(frame_loop, joystick_nudges_the_pointer_only_at_full_deflection) {
@@ -148,7 +147,7 @@ TEST(frame_loop, joystick_nudges_the_pointer_only_at_full_deflection) {
 
 TEST(frame_loop, inactive_window_pauses_and_resumes_only_the_music) {
     game g;
-    g.start_play(0);
+    g.start_play(mini_saltburst);
     g.frame();
     const channel music = music_channel;
     g.backend().make_inactive(50);

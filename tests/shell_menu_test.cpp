@@ -14,7 +14,8 @@ struct drawn_row {
 std::vector<drawn_row> rows_drawn(game &g) {
     std::vector<drawn_row> rows;
     for (const auto &d : g.draws())
-        if (d.op == "text" && d.y >= 250 && d.y <= 375 && !(d.r == 5 && d.g == 5 && d.b == 5))
+        if (d.op == platform::draw_op::text && d.y >= 250 && d.y <= 375 &&
+            !(d.r == 5 && d.g == 5 && d.b == 5))
             rows.push_back({d.text, d.r, d.g, d.b});
     return rows;
 }
@@ -35,7 +36,7 @@ int cues_of(game &g, const std::string &name) {
 // Clicks at the pointer position y in the current menu and runs one frame.
 void click_at(game &g, int y) {
     g.backend().move(320, y);
-    g.backend().click(1);
+    g.backend().click(mouse_left);
     g.clear_logs();
     g.frame();
 }
@@ -74,11 +75,11 @@ TEST(menu, rows_read_their_labels_and_values) {
 
 TEST(menu, start_new_game_resets_and_plays_the_play_track) {
     game g;
-    players[0].score = 999;
+    players[mini_saltburst].score = 999;
     click_at(g, 260);
-    EXPECT_EQ(game_state, 2);
-    EXPECT_EQ(players[0].score, 0);
-    EXPECT_EQ(players[0].goal, 10);
+    EXPECT_EQ(game_state, screen_play);
+    EXPECT_EQ(players[mini_saltburst].score, 0);
+    EXPECT_EQ(players[mini_saltburst].goal, 10);
     EXPECT_EQ(cues_of(g, "data\\rapierselect.ogg"), 1);
     EXPECT_EQ(cues_of(g, "data\\sb_play.ogg"), 1);
 }
@@ -87,7 +88,7 @@ TEST(menu, quit_this_game_in_the_title_menu_restarts_the_intro) {
     game g;
     const channel intro = music_channel;
     click_at(g, 280);
-    EXPECT_EQ(game_state, 4);
+    EXPECT_EQ(game_state, screen_title);
     EXPECT_EQ(mouse_y(), 265);
     EXPECT_EQ(cues_of(g, "data\\rapierselect.ogg"), 1);
     EXPECT_EQ(cues_of(g, "data\\sb_intro.ogg"), 1);
@@ -96,7 +97,7 @@ TEST(menu, quit_this_game_in_the_title_menu_restarts_the_intro) {
 
 TEST(menu, mini_game_cycles_with_a_sound_each_click) {
     game g;
-    for (int expected : {1, 2, 0, 1}) {
+    for (int expected : {mini_dizzyburst, mini_bladeburst, mini_saltburst, mini_dizzyburst}) {
         click_at(g, 310);
         EXPECT_EQ(mini_game, expected);
         EXPECT_EQ(cues_of(g, "data\\rapierselect.ogg"), 1);
@@ -141,31 +142,31 @@ TEST(menu, effects_volume_click_plays_the_select_sound_at_the_new_volume) {
 TEST(menu, quit_row_ends_the_program_after_the_frame) {
     game g;
     g.backend().move(320, 380);
-    g.backend().click(1);
+    g.backend().click(mouse_left);
     EXPECT_FALSE(g.frame());
     EXPECT_EQ(quit_requested, 1);
 }
 
 TEST(menu, a_click_on_no_row_only_flushes) {
     game g;
-    g.backend().press_key(65);
+    g.backend().press_key('A');
     click_at(g, 420);
-    EXPECT_EQ(game_state, 4);
+    EXPECT_EQ(game_state, screen_title);
     EXPECT_TRUE(g.sounds().empty() || cues_of(g, "data\\rapierselect.ogg") == 0);
-    EXPECT_EQ(key_hit(65), 0) << "keys flushed";
+    EXPECT_EQ(key_hit('A'), 0) << "keys flushed";
 }
 
 TEST(menu, joystick_button_zero_clicks_only_when_the_mouse_did_not) {
     game g;
     g.backend().move(320, 310);
-    g.backend().joy_press(0);
+    g.backend().joy_press(joy_button_fire);
     g.frame();
-    EXPECT_EQ(mini_game, 1);
-    g.backend().click(1);
-    g.backend().joy_press(0);
+    EXPECT_EQ(mini_game, mini_dizzyburst);
+    g.backend().click(mouse_left);
+    g.backend().joy_press(joy_button_fire);
     g.frame();
-    EXPECT_EQ(mini_game, 2) << "one click, not two";
-    EXPECT_EQ(joy_hit(0, 0), 1) << "the joystick press was not queried";
+    EXPECT_EQ(mini_game, mini_bladeburst) << "one click, not two";
+    EXPECT_EQ(joy_hit(joy_button_fire, 0), 1) << "the joystick press was not queried";
 }
 
 TEST(menu, every_entry_puts_the_pointer_on_the_first_row) {
@@ -178,14 +179,14 @@ TEST(pause_menu, resume_row_goes_on_with_the_same_game_and_restarts_the_play_tra
     game g;
     click_at(g, 260);
     g.frames(5);
-    players[0].score = 42;
-    g.backend().press_key(32);
+    players[mini_saltburst].score = 42;
+    g.backend().press_key(key_space);
     g.frame();
-    ASSERT_EQ(game_state, 3);
+    ASSERT_EQ(game_state, screen_pause);
     const auto bubbles = bubble_list.size();
     click_at(g, 260);
-    EXPECT_EQ(game_state, 2);
-    EXPECT_EQ(players[0].score, 42);
+    EXPECT_EQ(game_state, screen_play);
+    EXPECT_EQ(players[mini_saltburst].score, 42);
     EXPECT_EQ(bubble_list.size(), bubbles);
     EXPECT_EQ(cues_of(g, "data\\sb_play.ogg"), 1);
 }
@@ -193,13 +194,13 @@ TEST(pause_menu, resume_row_goes_on_with_the_same_game_and_restarts_the_play_tra
 TEST(pause_menu, joystick_button_two_resumes_and_leaves_the_music_alone) {
     game g;
     click_at(g, 260);
-    g.backend().press_key(32);
+    g.backend().press_key(key_space);
     g.frame();
     const channel intro = music_channel;
-    g.backend().joy_press(2);
+    g.backend().joy_press(joy_button_pause);
     g.clear_logs();
     g.frame();
-    EXPECT_EQ(game_state, 2);
+    EXPECT_EQ(game_state, screen_play);
     EXPECT_EQ(music_channel.id, intro.id);
     EXPECT_EQ(cues_of(g, "data\\sb_play.ogg"), 0);
 }
@@ -207,27 +208,27 @@ TEST(pause_menu, joystick_button_two_resumes_and_leaves_the_music_alone) {
 TEST(pause_menu, red_mini_game_row_does_nothing_and_quit_row_leaves_the_game) {
     game g;
     click_at(g, 260);
-    g.backend().press_key(32);
+    g.backend().press_key(key_space);
     g.frame();
     click_at(g, 310);
-    EXPECT_EQ(mini_game, 0);
-    EXPECT_EQ(game_state, 3);
+    EXPECT_EQ(mini_game, mini_saltburst);
+    EXPECT_EQ(game_state, screen_pause);
     const auto rows = rows_drawn(g);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].text, "Resume This Game");
     EXPECT_EQ(rows[2].g, 0) << "row 2 is red in the pause menu";
     click_at(g, 280);
-    EXPECT_EQ(game_state, 4);
-    EXPECT_EQ(players[0].goal, 10) << "leaving does not reset the game";
+    EXPECT_EQ(game_state, screen_title);
+    EXPECT_EQ(players[mini_saltburst].goal, 10) << "leaving does not reset the game";
 }
 
 TEST(pause_menu, leaving_keeps_points_of_the_last_play_frame_as_the_best) {
     game g;
     click_at(g, 260);
-    g.backend().press_key(32);
+    g.backend().press_key(key_space);
     g.frame();
-    players[0].score = 700;
-    players[0].best_sc = 500;
+    players[mini_saltburst].score = 700;
+    players[mini_saltburst].best_sc = 500;
     click_at(g, 280);
-    EXPECT_EQ(players[0].best_sc, 700);
+    EXPECT_EQ(players[mini_saltburst].best_sc, 700);
 }

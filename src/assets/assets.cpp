@@ -1,5 +1,6 @@
-// Loading the game's pictures, font and sound effects, and cutting the sprite sheet into the images.
-#include "game.h"
+// The assets' globals, and loading the game's pictures, font and sound effects: the sprite sheet cut
+// into the images.
+#include "assets/assets.h"
 
 image sword_image;
 image blast_image;
@@ -17,6 +18,12 @@ sound snd_time;
 sound snd_round;
 sound snd_bonus;
 sound snd_marooned;
+
+channel music_channel;
+float music_volume = 1.0f;
+float sfx_volume = 1.0f;
+std::int32_t music_step = 10;
+std::int32_t sfx_step = 10;
 
 int load_assets() {
     game_font = load_image_font("fonts\\booteroo.ttf", 28, 4);
@@ -36,7 +43,7 @@ int load_assets() {
     int x = 1;
     int y = 1;
     int column = 1;
-    for (int f = 0; f <= 9; ++f) {
+    for (int f = 0; f < strip_frames; ++f) {
         grab_image(sprites, x, y, f);
         x += 125;
         column += 1;
@@ -55,4 +62,15 @@ int load_assets() {
     snd_bonus = load_sound("data\\getbonus.ogg", 0);
     snd_marooned = load_sound("data\\marooned.ogg", 0);
     return 0;
+}
+
+void reset_assets_globals() {
+    sword_image = blast_image = pause_image = sprites = title_image = background_image = menu_image = {};
+    game_font = {};
+    snd_pop = snd_select = snd_keg = snd_time = snd_round = snd_bonus = snd_marooned = {};
+    music_channel = {};
+    music_volume = 1.0f;
+    sfx_volume = 1.0f;
+    music_step = 10;
+    sfx_step = 10;
 }

@@ -1,14 +1,16 @@
-// The game's pictures, font and sounds, the music and sound-effect routines, the best-score file.
+// The game's pictures, font and sounds: loading them and cutting the sprite sheet, and starting sound
+// effects and music tracks at the current volumes.
 #pragma once
 
 #include <cstdint>
 
+#include "assets/items.h"
 #include "platform/platform.h"
 
 extern image sword_image;
 extern image blast_image;
 extern image pause_image;
-extern image sprites;
+extern image sprites;  // the strip of frames named in items.h
 extern image title_image;
 extern image background_image;
 extern image menu_image;
@@ -22,13 +24,19 @@ extern sound snd_round;
 extern sound snd_bonus;
 extern sound snd_marooned;
 
+// The music tracks play_music takes.
+constexpr int track_intro = 1;  // the splash, the menus, the game-over screen
+constexpr int track_play = 2;
+
 extern channel music_channel;
 extern float music_volume;
 extern float sfx_volume;
-extern std::int32_t music_step;
+extern std::int32_t music_step;  // 0 (Off) to 10 (100%)
 extern std::int32_t sfx_step;
 
 int load_assets();
 int play_sfx(sound snd);
 int play_music(int track);
-int hiscore_file(int save);
+
+// Puts the handles, the music channel and the volumes back at the values a new process starts with.
+void reset_assets_globals();

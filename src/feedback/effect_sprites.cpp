@@ -1,7 +1,5 @@
 // Effect sprites: rings, items, sparks and explosions that move, spin, grow or shrink and fade, then go.
-#include "game.h"
-
-std::list<specialfx_tag> fx_list;
+#include "feedback/feedback.h"
 
 int specialfx_tag::Create(float x, float y, float rstp, float scale, float astp, float alpha, float sstp,
                           float angle, float speed, std::int32_t frame) {
@@ -31,7 +29,7 @@ int specialfx_tag::update() {
     set_blend(blend_alpha);
     set_alpha(alpha);
     set_transform(rotation, scale, scale);
-    if (frame == 10)
+    if (frame == frame_blast)
         draw_image(blast_image, x, y, 0);
     else
         draw_image(sprites, x, y, frame);
@@ -43,7 +41,7 @@ int specialfx_tag::update() {
     alpha -= astp;
 
     // Popped characters and treasures fly toward the middle of the field and end up swinging about it.
-    if (frame >= 2 && frame <= 7) {
+    if (item_info(frame).chains) {
         if (x > 280.0f)
             x -= 8.0f;
         else if (x < 280.0f)
@@ -57,5 +55,30 @@ int specialfx_tag::update() {
     // Tested after the draw, so the last frame shows the last positive alpha and scale. Nothing may touch
     // the record once it is gone.
     if (alpha <= 0.0f || scale <= 0.0f) remove_from_list(fx_list, this);
+    return 0;
+}
+
+int spawn_ring_burst(float x, float y, float scale) {
+    specialfx_tag::Create(x, y, 15.0f, scale, 0.02f, 1.0f, 0.05f, 0.0f, 0.0f, frame_ring);
+    return 0;
+}
+
+int spawn_sparks(float x, float y, float scale, int n) {
+    for (int i = 0; i < n; ++i) {
+        // Each spark draws its speed before its angle.
+        const float speed = rnd(2.0f, 10.0f);
+        const float angle = rnd(0.0f, 360.0f);
+        specialfx_tag::Create(x, y, 35.0f, scale, 0.0f, 0.8f, -0.04f, angle, speed, frame_shine);
+    }
+    return 0;
+}
+
+int spawn_flying_item(float x, float y, float scale, std::int32_t kind) {
+    specialfx_tag::Create(x, y, 25.0f, scale, 0.0f, 1.0f, -0.02f, 0.0f, 0.0f, kind);
+    return 0;
+}
+
+int spawn_explosion(float x, float y, float scale) {
+    specialfx_tag::Create(x, y, 5.0f, scale, 0.02f, 1.0f, 0.02f, 0.0f, 0.0f, frame_blast);
     return 0;
 }

@@ -1,7 +1,14 @@
-// The message banner: one text at a time that swells in, holds, then grows and fades out.
-#include "game.h"
+// The message banner: one text at a time that swells in, holds, then grows and fades out; and the
+// feedback part's globals.
+#include "feedback/feedback.h"
 
+std::list<specialfx_tag> fx_list;
 message_tag message;
+
+void reset_feedback_globals() {
+    fx_list.clear();
+    message = message_tag{};
+}
 
 int message_tag::new_msg(const std::string &text, std::int32_t cue) {
     enable = 1;
@@ -11,15 +18,15 @@ int message_tag::new_msg(const std::string &text, std::int32_t cue) {
     scale = 2.0f;
     alpha = 0.1f;
     rotation = 0.0f;
-    if (cue == 1) play_sfx(snd_bonus);
-    if (cue == 2) play_sfx(snd_round);
-    if (cue == 3) play_sfx(snd_marooned);
+    if (cue == cue_bonus) play_sfx(snd_bonus);
+    if (cue == cue_round) play_sfx(snd_round);
+    if (cue == cue_marooned) play_sfx(snd_marooned);
     return 0;
 }
 
 int message_tag::update() {
     // Outside play the banner neither moves on nor shows; it resumes from the same values.
-    if (enable == 0 || game_state != 2) return 0;
+    if (enable == 0 || game_state != screen_play) return 0;
 
     if (mode != 0) {
         alpha += 0.04f;
@@ -46,12 +53,17 @@ int message_tag::update() {
     set_alpha(alpha);
     set_transform(rotation, scale, scale);
     x = 320.0f - static_cast<float>(text_width(msg)) * scale / 2.0f;
-    set_color(20, 20, 20);
-    draw_text(msg, x + 2.0f, y + 2.0f);
-    set_color(250, 250, 0);
-    draw_text(msg, x, y);
+    draw_shadowed_text(msg, x, y, {2.0f, 2.0f, 20}, 250, 250, 0);
     set_transform(0.0f, 1.0f, 1.0f);
     set_alpha(1.0f);
     set_color(255, 255, 255);
+    return 0;
+}
+
+int draw_shadowed_text(std::string_view text, float x, float y, text_shadow shadow, int r, int g, int b) {
+    set_color(shadow.grey, shadow.grey, shadow.grey);
+    draw_text(text, x + shadow.dx, y + shadow.dy);
+    set_color(r, g, b);
+    draw_text(text, x, y);
     return 0;
 }

@@ -30,6 +30,9 @@ constexpr int image_mipmapped = 4;
 constexpr int image_dynamic = 8;
 constexpr int image_default_flags = -1;  // the flags given to set_auto_image_flags
 
+// open_display's flags.
+constexpr int display_fullscreen = 2;  // the display fills the screen
+
 // Blend modes.
 constexpr int blend_mask = 1;   // drawn where picture alpha x alpha >= 0.5, no blending
 constexpr int blend_solid = 2;  // every pixel drawn

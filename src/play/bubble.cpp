@@ -1,109 +1,77 @@
 // Falling bubbles: spawning a wave, drawing, the pop test of each mini game, popping and landing.
+//
+// A bubble lands when, in its update, it was not popped and its centre is below y = 360; its fall moves
+// it after that test, so it lands on the update after the one that took it past 360.
 #include <string>
 
-#include "game.h"
+#include "play/play.h"
 
 namespace {
 
-// Size of the item picture by mini game; the ring and the shine are drawn 0.2 larger.
-float item_scale() { return mini_game == 2 ? 0.4f : 0.6f; }
-
-bool is_character(std::int32_t kind) { return kind == 2 || kind == 3 || kind == 4 || kind == 7; }
-
-// The ring burst of a pop or a landing, then its sparks; each spark draws its speed before its angle.
-void burst(float x, float y, float sc, int sparks) {
-    specialfx_tag::Create(x, y, 15.0f, sc, 0.02f, 1.0f, 0.05f, 0.0f, 0.0f, 0);
-    for (int i = 0; i < sparks; ++i) {
-        const float speed = rnd(2.0f, 10.0f);
-        const float angle = rnd(0.0f, 360.0f);
-        specialfx_tag::Create(x, y, 35.0f, sc, 0.0f, 0.8f, -0.04f, angle, speed, 1);
-    }
-}
-
 void pop(bubble_tag &b, player_tag &p, float sc) {
     const std::int32_t k = b.frame;
-    if (mini_game == 2)
+    if (mini_game == mini_bladeburst)
         p.jhit = 1;
     else
         target_set = 0;
 
-    specialfx_tag::Create(b.x, b.y, 15.0f, sc, 0.02f, 1.0f, 0.05f, 0.0f, 0.0f, 0);
-    specialfx_tag::Create(b.x, b.y, 25.0f, sc, 0.0f, 1.0f, -0.02f, 0.0f, 0.0f, k);
-    for (int i = 0; i < 10; ++i) {
-        const float speed = rnd(2.0f, 10.0f);
-        const float angle = rnd(0.0f, 360.0f);
-        specialfx_tag::Create(b.x, b.y, 35.0f, sc, 0.0f, 0.8f, -0.04f, angle, speed, 1);
-    }
+    spawn_ring_burst(b.x, b.y, sc);
+    spawn_flying_item(b.x, b.y, sc, k);
+    spawn_sparks(b.x, b.y, sc, 10);
 
-    if (k == 8) {
+    if (k == item_keg) {
         keg_blast = 1;
         play_sfx(snd_keg);
-        specialfx_tag::Create(b.x, b.y, 5.0f, sc, 0.02f, 1.0f, 0.02f, 0.0f, 0.0f, 10);
+        spawn_explosion(b.x, b.y, sc);
     }
-    if (k == 9) {
+    if (k == item_stopwatch) {
         play_sfx(snd_time);
         freeze_timer = 100;
     }
-
-    // A stopwatch leaves the chain alone; a keg pays it out but keeps it, so its blast can find the kind.
-    if (k == chain_kind && k != 8 && k != 9) {
-        play_sfx(snd_select);
-        chain_count += 1;
-    } else {
-        if (chain_count >= 2 && k != 9) award_chain_bonus();
-        if (k != 8 && k != 9) {
-            chain_kind = k;
-            chain_count = 1;
-        }
-    }
+    chain_pop(k);
 
     play_sfx(snd_pop);
     p.goal -= 1;
     p.score += 2 * p.round;
 }
 
+// The third marooned character ends the game: the game-over screen opens after this play frame.
+void end_game(player_tag &p) {
+    over_delay = 200;
+    game_state = screen_game_over;
+    play_sfx(snd_bonus);
+    stop_channel(music_channel);
+    p.marooned = 3;
+}
+
 void land(bubble_tag &b, player_tag &p, float sc) {
     const std::int32_t k = b.frame;
+    const item_kind_info &kind = item_info(k);
     target_set = 0;
-    burst(b.x, b.y, sc, 20);
+    spawn_ring_burst(b.x, b.y, sc);
+    spawn_sparks(b.x, b.y, sc, 20);
 
     // In "Bladeburst!" only spinning bubbles are to be jabbed, so a still one lands without harm.
-    const bool safe = mini_game == 2 && b.roton == 0;
-    if (is_character(k)) {
+    const bool safe = mini_game == mini_bladeburst && b.roton == 0;
+    if (kind.character) {
         if (safe) {
             play_sfx(snd_pop);
             p.score += 2 * p.round;
             return;
         }
         p.marooned += 1;
-        if (p.marooned >= 3) {
-            over_delay = 200;
-            game_state = 5;
-            play_sfx(snd_bonus);
-            stop_channel(music_channel);
-            p.marooned = 3;
-        }
-        p.score += -250;
+        if (p.marooned >= 3) end_game(p);
+        p.score += kind.landing_penalty;
         lost_kinds[p.marooned - 1] = k;
-        message.new_msg("Marooned! " + std::to_string(-250) + " pts", 3);
+        message.new_msg("Marooned! " + std::to_string(kind.landing_penalty) + " pts", cue_marooned);
         return;
     }
     if (safe) return;
 
-    const char *name = "Time";
-    std::int32_t penalty = -100;
-    if (k == 5) {
-        name = "Booty";
-        penalty = -500;
-    } else if (k == 6) {
-        name = "Rum";
-        penalty = -250;
-    } else if (k == 8) {
-        name = "Keg";
-    }
     play_sfx(snd_marooned);
-    message.new_msg(name + std::string(" Penalty ") + std::to_string(penalty) + " pts", 1);
-    p.score += penalty;
+    message.new_msg(kind.label + std::string(" Penalty ") + std::to_string(kind.landing_penalty) + " pts",
+                    cue_bonus);
+    p.score += kind.landing_penalty;
 }
 
 }  // namespace
@@ -111,15 +79,15 @@ void land(bubble_tag &b, player_tag &p, float sc) {
 int bubble_tag::Create() {
     int count = 1;
     std::int32_t start = 0;
-    if (mini_game == 2) {
+    if (mini_game == mini_bladeburst) {
         count = 5;
         start = trunc_int(120.0 + rnd(0.0f, 80.0f));  // in double, so the row never starts at 200
     }
     for (int i = 0; i < count; ++i) {
         bubble_tag b;
         b.roton = trunc_int(rnd(0.0f, 2.0f));
-        b.frame = trunc_int(rnd(2.0f, 10.0f));
-        if (mini_game == 2) {
+        b.frame = trunc_int(rnd(static_cast<float>(item_captain), static_cast<float>(item_stopwatch + 1)));
+        if (mini_game == mini_bladeburst) {
             b.x = static_cast<float>(start);
             start += 80;
         } else {
@@ -143,11 +111,11 @@ int bubble_tag::update() {
     if (target_set == 0) {
         target_set = 1;
         p.frame = frame;
-        if (mini_game == 1) p.rotation = rotation;
+        if (mini_game == mini_dizzyburst) p.rotation = rotation;
     }
 
     const float sc = item_scale();
-    if (mini_game == 2 && roton != 0) rotation += 1.0f;
+    if (mini_game == mini_bladeburst && roton != 0) rotation += 1.0f;
     bubrot += 5;
 
     set_blend(blend_mask);
@@ -158,14 +126,14 @@ int bubble_tag::update() {
     set_alpha(0.5f);
     set_scale(sc + 0.2f, sc + 0.2f);
     set_rotation(static_cast<float>(bubrot));
-    draw_image(sprites, x + xoffs, y, 0);
+    draw_image(sprites, x + xoffs, y, frame_ring);
     set_rotation(0.0f);
-    draw_image(sprites, x + xoffs, y, 1);
+    draw_image(sprites, x + xoffs, y, frame_shine);
     set_alpha(1.0f);
     set_scale(sc, sc);
 
     bool hit = false;
-    if (mini_game == 2) {
+    if (mini_game == mini_bladeburst) {
         // The wobble is added to the pointer, not to the bubble: the box sits at x - xoffs.
         const float wx = static_cast<float>(px) + xoffs;
         const float fy = static_cast<float>(py);
@@ -200,7 +168,7 @@ int bubble_tag::update() {
 
     if (freeze_timer == 0) {
         xoffs += xstp;
-        y += mini_game == 1 ? 2.0f : 1.0f;
+        y += mini_game == mini_dizzyburst ? 2.0f : 1.0f;
     }
 
     if (gone) remove_from_list(bubble_list, this);

@@ -1,20 +1,33 @@
-// The catch-chain bonus: paying out a broken chain of like pops with a banner message.
+// The catch chain: pops of one kind in a row build it; the first pop of another kind breaks it, and a
+// broken chain of two or more is paid with a banner message: chain_count x the kind's chain_value (its
+// row in item_kinds), with snd_bonus. A keg pays the chain but keeps it; a stopwatch leaves it alone.
 #include <string>
 
-#include "game.h"
+#include "play/play.h"
 
 int award_chain_bonus() {
-    // Points per bubble and the label, by item kind 2..7; crewman and crewwoman share theirs.
-    struct bonus {
-        std::int32_t points;
-        std::size_t label;
-    };
-    static constexpr bonus table[] = {{500, 0}, {250, 1}, {250, 1}, {1000, 2}, {150, 3}, {75, 4}};
-    if (chain_kind < 2 || chain_kind > 7) return 0;  // kegs, stopwatches and "no chain" never pay
+    const item_kind_info &kind = item_info(chain_kind);
+    if (!kind.chains) return 0;  // kegs, stopwatches and "no chain" never pay
 
-    const bonus &b = table[chain_kind - 2];
-    const std::int32_t value = chain_count * b.points;
-    message.new_msg(std::to_string(chain_count) + bonus_labels[b.label] + std::to_string(value), 1);
+    const std::int32_t value = chain_count * kind.chain_value;
+    message.new_msg(std::to_string(chain_count) + bonus_labels[kind.chain_label] + std::to_string(value),
+                    cue_bonus);
     players[mini_game].score += value;
+    return 0;
+}
+
+int chain_pop(std::int32_t kind) {
+    const bool chains = item_info(kind).chains;
+    if (kind == chain_kind && chains) {
+        play_sfx(snd_select);
+        chain_count += 1;
+        return 0;
+    }
+    // A stopwatch leaves the chain alone; a keg pays it out but keeps it, so its blast can find the kind.
+    if (chain_count >= 2 && kind != item_stopwatch) award_chain_bonus();
+    if (chains) {
+        chain_kind = kind;
+        chain_count = 1;
+    }
     return 0;
 }

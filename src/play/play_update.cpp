@@ -1,19 +1,34 @@
 // A game's rules above the single bubble: starting a game, the spawn rhythm and the freeze, the powder-keg
-// blast, the best score, rounds and the floor of the score.
+// blast, the best score, rounds and the floor of the score; and the play part's globals.
 #include <string>
 
-#include "game.h"
+#include "play/play.h"
 
-std::array<player_tag, 3> players;
+std::array<player_tag, mini_game_count> players;
 std::list<bubble_tag> bubble_list;
 std::int32_t spawn_interval = 0;
 std::int32_t spawn_timer = 0;
 std::int32_t freeze_timer = 0;
 std::int32_t keg_blast = 0;
 std::int32_t target_set = 0;
-std::int32_t chain_kind = 0;
+std::int32_t chain_kind = no_chain;
 std::int32_t chain_count = 0;
-std::array<std::int32_t, 3> lost_kinds;
+std::array<std::int32_t, 3> lost_kinds = {};
+std::array<std::string, 5> bonus_labels;
+
+void reset_play_globals() {
+    players = {};
+    bubble_list.clear();
+    spawn_interval = 0;
+    spawn_timer = 0;
+    freeze_timer = 0;
+    keg_blast = 0;
+    target_set = 0;
+    chain_kind = no_chain;
+    chain_count = 0;
+    lost_kinds = {};
+    bonus_labels = {};
+}
 
 namespace {
 
@@ -21,16 +36,16 @@ namespace {
 void keg_blast_resolve(player_tag &p) {
     keg_blast = 0;
     std::int32_t n = 1;
-    const float s = mini_game == 2 ? 0.4f : 0.6f;
+    const float s = item_scale();
     walk_list(bubble_list, [&](bubble_tag &b) {
-        if (b.frame != 8 && b.frame != chain_kind) return;
+        if (b.frame != item_keg && b.frame != chain_kind) return;
         n += 1;
-        specialfx_tag::Create(b.x, b.y, 5.0f, s, 0.02f, 1.0f, 0.02f, 0.0f, 0.0f, 10);
+        spawn_explosion(b.x, b.y, s);
         remove_from_list(bubble_list, &b);
     });
     target_set = 0;
     p.score += n * 100;
-    message.new_msg("Powder Keg Bonus: " + std::to_string(n * 100) + " pts", 0);
+    message.new_msg("Powder Keg Bonus: " + std::to_string(n * 100) + " pts", cue_silent);
 }
 
 }  // namespace
@@ -41,7 +56,7 @@ int player_tag::reset() {
     target_set = 0;
     message.enable = 0;
     spawn_timer = spawn_interval;  // the first play frame spawns a wave
-    chain_kind = 0;
+    chain_kind = no_chain;
     chain_count = 0;
     p.goal = 10;
     p.score = 0;
@@ -63,8 +78,8 @@ int play_update() {
         spawn_timer += 1;
     else
         freeze_timer -= 1;
-    if (mini_game == 1) spawn_interval = 40;
-    if (mini_game == 2) spawn_interval = 100;
+    if (mini_game == mini_dizzyburst) spawn_interval = 40;
+    if (mini_game == mini_bladeburst) spawn_interval = 100;
     if (spawn_timer >= spawn_interval) {
         spawn_timer = 0;
         bubble_tag::Create();
@@ -75,12 +90,9 @@ int play_update() {
     p.update();
     walk_list(fx_list, [](specialfx_tag &fx) { fx.update(); });
 
-    if (p.score > p.best_sc) {
-        p.best_sc = p.score;
-        if (p.new_bs == 0) {
-            p.new_bs = 1;
-            message.new_msg("New Best Score!", 1);
-        }
+    if (raise_best_score(p) && p.new_bs == 0) {
+        p.new_bs = 1;
+        message.new_msg("New Best Score!", cue_bonus);
     }
 
     if (p.goal <= 0) {
@@ -88,14 +100,17 @@ int play_update() {
         p.score += r * 100;
         p.goal = r * 10;
         p.round = r + 1;
-        if (mini_game == 0 && spawn_interval > 60) spawn_interval -= 10;
-        message.new_msg("Excellent! - Round: " + std::to_string(r + 1), 2);
+        if (mini_game == mini_saltburst && spawn_interval > 60) spawn_interval -= 10;
+        message.new_msg("Excellent! - Round: " + std::to_string(r + 1), cue_round);
     }
 
     if (p.score < 0) p.score = 0;
 
-    // No play frame follows the one that ended the game, so the round bonus of this frame would otherwise
-    // never reach the best score and the game-over screen could show a score above the best.
-    if (game_state == 5 && p.score > p.best_sc) p.best_sc = p.score;
+    // No play frame follows the one that ended the game, so this frame's round bonus must reach the best
+    // here, and the game's best is written now rather than only at the program's end.
+    if (game_state == screen_game_over) {
+        raise_best_score(p);
+        hiscore_file(1);
+    }
     return 0;
 }

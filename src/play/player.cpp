@@ -1,16 +1,13 @@
 // The player's cursor and sword: reading and confining the pointer, each mini game's controls, the tint
 // pulse.
-#include "game.h"
+#include "play/play.h"
 
 namespace {
-
-constexpr int key_left_ctrl = 162;
-constexpr int key_left_alt = 164;
 
 // Keeps the pointer inside the play area; each correction also moves the system pointer onto the bound,
 // taking the other coordinate from the pointer as it is at that moment.
 void confine(player_tag &p) {
-    const float top = mini_game == 2 ? 60.0f : 120.0f;
+    const float top = mini_game == mini_bladeburst ? 60.0f : 120.0f;
     if (p.x < 100.0f) {
         p.x = 100.0f;
         move_mouse(100, mouse_y());
@@ -32,8 +29,12 @@ void confine(player_tag &p) {
 // "Saltburst!": the buttons turn the cursor's item 4 degrees a frame; the overshoot past a full turn is
 // dropped rather than carried.
 void turn(player_tag &p) {
-    if (mouse_down(1) || joy_down(0, 0) || joy_down(6, 0) || key_down(key_left_ctrl)) p.rotation -= 4.0f;
-    if (mouse_down(2) || joy_down(1, 0) || joy_down(7, 0) || key_down(key_left_alt)) p.rotation += 4.0f;
+    if (mouse_down(mouse_left) || joy_down(joy_button_fire, 0) || joy_down(joy_button_left_shoulder, 0) ||
+        key_down(key_left_ctrl))
+        p.rotation -= 4.0f;
+    if (mouse_down(mouse_right) || joy_down(joy_button_turn, 0) || joy_down(joy_button_right_shoulder, 0) ||
+        key_down(key_left_alt))
+        p.rotation += 4.0f;
     if (p.rotation < 0.0f)
         p.rotation = 359.0f;
     else if (p.rotation > 359.0f)
@@ -44,8 +45,8 @@ void turn(player_tag &p) {
 // only asked for at rest, so clicks made during a thrust wait for the next one.
 void thrust(player_tag &p) {
     int pressed = 0;
-    if (p.jab == 0.0f) pressed = mouse_hit(1);
-    if (pressed == 0) pressed = joy_hit(0, 0);
+    if (p.jab == 0.0f) pressed = mouse_hit(mouse_left);
+    if (pressed == 0) pressed = joy_hit(joy_button_fire, 0);
     if (pressed == 0) pressed = key_hit(key_left_ctrl);
     if (pressed != 0) p.jab = -20.0f;
     if (p.jab >= 0.0f)
@@ -62,8 +63,8 @@ int player_tag::update() {
     confine(*this);
 
     float s = 0.6f;
-    if (mini_game == 0) turn(*this);
-    if (mini_game == 2) {
+    if (mini_game == mini_saltburst) turn(*this);
+    if (mini_game == mini_bladeburst) {
         s = 0.8f;
         thrust(*this);
     }
@@ -80,7 +81,7 @@ int player_tag::update() {
 
     set_blend(blend_mask);
     set_transform(rotation, s, s);
-    if (mini_game == 2) {
+    if (mini_game == mini_bladeburst) {
         // The sword's handle is the blade's tip, so a thrust moves the picture up and left along the
         // diagonal.
         draw_image(sword_image, x + jab, y + jab, 0);

@@ -1,62 +1,54 @@
 // The main routine: start-up in its order, one frame loop for every screen, and the orderly shutdown;
-// also the two small per-frame routines that run on every screen, the background and the joystick
-// nudge of the pointer.
+// the reset of every global of the game; and the two small per-frame routines that run on every screen,
+// the background and the joystick nudge of the pointer.
 #include "assets/embedded.h"
-#include "game.h"
+#include "shell/shell.h"
 
-std::int32_t game_state = 0;
-std::int32_t mini_game = 0;
 std::int32_t quit_requested = 0;
-std::int32_t exit_cause = 0;
-std::array<std::string, 3> mini_game_names;
+std::int32_t exit_cause = exit_none;
+std::int32_t close_waiting = 0;
+std::array<std::string, mini_game_count> mini_game_names;
 std::array<std::string, 11> volume_labels;
 std::array<std::string, 6> menu_labels;
-std::array<std::string, 5> bonus_labels;
 
 namespace {
-
-constexpr int key_escape = 27;
-constexpr int key_space = 32;
-constexpr int joy_pause_button = 2;
 
 // The pause trigger: Space (only queried in play), else joystick button 2 (queried in every state,
 // so a press outside play is consumed and does nothing).
 void pause_trigger() {
     int pressed = 0;
-    if (game_state == 2) pressed = key_hit(key_space);
-    if (pressed == 0) pressed = joy_hit(joy_pause_button, 0);
-    if (game_state != 2 || pressed == 0) return;
-    game_state = 3;
+    if (game_state == screen_play) pressed = key_hit(key_space);
+    if (pressed == 0) pressed = joy_hit(joy_button_pause, 0);
+    if (game_state != screen_play || pressed == 0) return;
     grab_image(pause_image, 0, 0, 0);  // the field as drawn so far: no heads-up display, no banner
-    move_mouse(320, 265);
+    enter_menu(screen_pause);
     flush_mouse();
     flush_keys();
     stop_channel(music_channel);
-    play_music(1);
-}
-
-// Nothing is updated or drawn while the window is inactive; only the music waits with it.
-void wait_while_inactive() {
-    if (!window_inactive()) return;
-    pause_channel(music_channel);
-    while (window_inactive()) {
-    }
-    resume_channel(music_channel);
+    play_music(track_intro);
 }
 
 }  // namespace
 
-void clear_program_globals() {
-    mini_game = 0;
+void reset_game_globals() {
+    reset_state_globals();
+    reset_assets_globals();
+    reset_feedback_globals();
+    reset_play_globals();
     quit_requested = 0;
-    exit_cause = 0;
+    exit_cause = exit_none;
+    close_waiting = 0;
+    mini_game_names = {};
+    volume_labels = {};
+    menu_labels = {};
 }
 
-void startup() {
+void startup_before_splash() {
+    reset_game_globals();
     register_embedded_files();
     set_window_title("Saltburst");
-    open_display(640, 480, 32, 60, 2);
-    set_auto_image_flags(11);
+    open_display(640, 480, 32, 60, display_fullscreen);
+    set_auto_image_flags(image_masked | image_filtered | image_dynamic);
 
     players = {};
     for (player_tag &p : players) p.round = 1;
@@ -75,7 +67,7 @@ void startup() {
     blast_image = create_image(124, 124, 1);
     pause_image = create_image(640, 480, 1);
     set_auto_mid_handle(true);
-    sprites = create_image(124, 124, 10);
+    sprites = create_image(124, 124, strip_frames);
     title_image = create_image(424, 90, 1);
     set_auto_mid_handle(false);
 
@@ -89,10 +81,17 @@ void startup() {
     seed_rnd(millisecs());
     load_assets();
     hiscore_file(0);
-    logo_splash();
+}
+
+void startup_after_splash() {
     player_tag::reset();
-    game_state = 4;
-    move_mouse(320, 265);
+    return_to_title(title_music::keep);
+}
+
+void startup() {
+    startup_before_splash();
+    logo_splash();
+    startup_after_splash();
 }
 
 bool run_frame() {
@@ -100,16 +99,16 @@ bool run_frame() {
     draw_background();
     nudge_pointer();
     switch (game_state) {
-        case 2:
+        case screen_play:
             play_update();
             break;
-        case 3:
+        case screen_pause:
             pause_screen();
             break;
-        case 4:
+        case screen_title:
             menu_screen();
             break;
-        case 5:
+        case screen_game_over:
             game_over_screen();
             break;
         default:
@@ -121,15 +120,15 @@ bool run_frame() {
     present_frame();
     wait_while_inactive();
     if (key_hit(key_escape)) {
-        exit_cause = 1;
+        exit_cause = exit_escape;
         return false;
     }
     if (quit_requested != 0) {
-        exit_cause = 2;
+        exit_cause = exit_quit_row;
         return false;
     }
-    if (close_requested()) {
-        exit_cause = 3;
+    if (close_waiting != 0 || close_requested()) {
+        exit_cause = exit_close;
         return false;
     }
     return true;
@@ -137,8 +136,7 @@ bool run_frame() {
 
 void shutdown() {
     // Points a game earned in its very last frame never reached its best through play; keep them.
-    for (player_tag &p : players)
-        if (p.score > p.best_sc) p.best_sc = p.score;
+    for (player_tag &p : players) raise_best_score(p);
     if (channel_playing(music_channel)) {
         stop_channel(music_channel);
         delay(500);
@@ -156,7 +154,7 @@ int game_main() {
 }
 
 int draw_background() {
-    set_blend(2);
+    set_blend(blend_solid);
     draw_image(background_image, 0, 0, 0);
     return 0;
 }

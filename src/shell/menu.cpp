@@ -1,37 +1,54 @@
 // The title menu and the pause menu: the flag panel, the title, six option rows, the sword pointer
 // and the footer; a click acts on the row under the pointer.
-#include "game.h"
+//
+// The rows, 25 pixels apart from y = 250, and what a click on each does:
+//   0 "Start New Game" (title): a fresh game of the chosen mini game; "Resume This Game" (pause): back to it.
+//   1 "Quit This Game": back to the title menu; a paused game keeps its best score, which is written.
+//     Red in the title menu, where there is no game to quit (the click still goes back to the title).
+//   2 "Mini Game: ...": the next mini game (title only). Red in the pause menu, where a click does nothing.
+//   3 "Music Volume: ...", 4 "SoundFX Volume: ...": the next of eleven steps, Off after 100%.
+//   5 "Quit Saltburst!": ends the program after this frame.
+#include "shell/shell.h"
 
 namespace {
+
+constexpr int row_play = 0;
+constexpr int row_quit_game = 1;
+constexpr int row_mini_game = 2;
+constexpr int row_music_volume = 3;
+constexpr int row_sfx_volume = 4;
+constexpr int row_quit_program = 5;
+constexpr int first_row_y = 250;
+constexpr int row_height = 25;
 
 const std::string version_line = "Saltburst v1.13  -  a Brinelark Games production";
 
 // A centred text with its shadow 4 pixels right and 4 down.
 void row_text(const std::string &text, int y, int r, int g, int b) {
     const int x = 320 - text_width(text) / 2;
-    set_color(5, 5, 5);
-    draw_text(text, static_cast<float>(x + 4), static_cast<float>(y + 4));
-    set_color(r, g, b);
-    draw_text(text, static_cast<float>(x), static_cast<float>(y));
+    draw_shadowed_text(text, static_cast<float>(x), static_cast<float>(y), {4.0f, 4.0f, 5}, r, g, b);
 }
 
-std::string row_label(int i) {
-    switch (i) {
-        case 0:
-            return game_state == 3 ? "Resume This Game" : menu_labels[0];
-        case 2:
-            return menu_labels[2] + mini_game_names[mini_game];
-        case 3:
-            return menu_labels[3] + volume_labels[music_step];
-        case 4:
-            return menu_labels[4] + volume_labels[sfx_step];
+std::string row_label(int row) {
+    switch (row) {
+        case row_play:
+            return game_state == screen_pause ? "Resume This Game" : menu_labels[row_play];
+        case row_mini_game:
+            return menu_labels[row_mini_game] + mini_game_names[mini_game];
+        case row_music_volume:
+            return menu_labels[row_music_volume] + volume_labels[music_step];
+        case row_sfx_volume:
+            return menu_labels[row_sfx_volume] + volume_labels[sfx_step];
         default:
-            return menu_labels[i];
+            return menu_labels[row];
     }
 }
 
-// Row 1 does nothing useful in the title menu, row 2 nothing in the pause menu: both are red.
-bool red_row(int i) { return (game_state == 4 && i == 1) || (game_state == 3 && i == 2); }
+// The row that does nothing useful in this menu is red.
+bool red_row(int row) {
+    return (game_state == screen_title && row == row_quit_game) ||
+           (game_state == screen_pause && row == row_mini_game);
+}
 
 // One click on a volume row: the next of eleven settings, Off after 100%. The volume is the running
 // float sum of the 0.1 steps, not the step divided by ten.
@@ -45,43 +62,43 @@ void next_volume_step(std::int32_t &step, float &volume) {
 }
 
 void leave_game() {
-    // A game left from the pause menu keeps the points of its last frame as the best, too.
-    player_tag &p = players[mini_game];
-    if (game_state == 3 && p.score > p.best_sc) p.best_sc = p.score;
+    // A game left from the pause menu keeps the points of its last frame as the best, and the best is
+    // written now that the game is over.
+    if (game_state == screen_pause) {
+        raise_best_score(players[mini_game]);
+        hiscore_file(1);
+    }
     play_sfx(snd_select);
-    game_state = 4;
-    move_mouse(320, 265);
-    stop_channel(music_channel);
-    play_music(1);
+    return_to_title(title_music::switch_to_intro);
 }
 
-void click_row(int p) {
-    switch (p) {
-        case 0:
+void click_row(int row) {
+    switch (row) {
+        case row_play:
             play_sfx(snd_select);
-            if (game_state == 4) player_tag::reset();
-            game_state = 2;
+            if (game_state == screen_title) player_tag::reset();
+            game_state = screen_play;
             stop_channel(music_channel);
-            play_music(2);
+            play_music(track_play);
             break;
-        case 1:
+        case row_quit_game:
             leave_game();
             break;
-        case 2:
-            if (game_state == 3) break;
+        case row_mini_game:
+            if (game_state == screen_pause) break;
             mini_game += 1;
             play_sfx(snd_select);
-            if (mini_game > 2) mini_game = 0;
+            if (mini_game >= mini_game_count) mini_game = mini_saltburst;
             break;
-        case 3:
+        case row_music_volume:
             next_volume_step(music_step, music_volume);
             set_channel_volume(music_channel, music_volume);
             break;
-        case 4:
+        case row_sfx_volume:
             next_volume_step(sfx_step, sfx_volume);
             play_sfx(snd_select);
             break;
-        case 5:
+        case row_quit_program:
             quit_requested = 1;
             break;
         default:
@@ -92,7 +109,7 @@ void click_row(int p) {
 }  // namespace
 
 int menu_screen() {
-    set_blend(3);
+    set_blend(blend_alpha);
     set_alpha(0.6f);
     set_scale(1.1f, 1.2f);
     draw_image(menu_image, 320, 250, 0);
@@ -103,37 +120,35 @@ int menu_screen() {
     draw_image(title_image, 324, 124, 0);
     set_color(255, 255, 255);
     set_alpha(1.0f);
-    set_blend(1);
+    set_blend(blend_mask);
     draw_image(title_image, 320, 120, 0);
 
-    set_blend(3);
+    set_blend(blend_alpha);
     row_text("Game Menu & Options", 190, 250, 250, 250);
-    const int picked = (mouse_y() - 250) / 25;
-    for (int i = 0; i <= 5; ++i) {
-        const int y = 250 + 25 * i;
+    const int picked = (mouse_y() - first_row_y) / row_height;
+    for (int row = row_play; row <= row_quit_program; ++row) {
+        const int y = first_row_y + row_height * row;
         int g = 250;
-        int b = i == picked ? 150 : 0;
-        if (red_row(i)) {
+        int b = row == picked ? 150 : 0;
+        if (red_row(row)) {
             g = 0;
             b = 0;
         }
-        row_text(row_label(i), y, 250, g, b);
+        row_text(row_label(row), y, 250, g, b);
     }
 
     set_color(10, 10, 10);
-    set_blend(3);
+    set_blend(blend_alpha);
     set_alpha(0.5f);
     draw_image(sword_image, static_cast<float>(mouse_x() + 2), static_cast<float>(mouse_y() + 6), 0);
     set_alpha(1.0f);
-    set_blend(1);
+    set_blend(blend_mask);
     set_color(255, 255, 255);
     draw_image(sword_image, static_cast<float>(mouse_x()), static_cast<float>(mouse_y()), 0);
 
     draw_footer();
 
-    int click = mouse_hit(1);
-    if (click == 0) click = joy_hit(0, 0);
-    if (click == 0) return 0;
+    if (!clicked(false)) return 0;
     click_row(picked);
     flush_mouse();
     flush_keys();
@@ -142,23 +157,21 @@ int menu_screen() {
 
 int pause_screen() {
     set_color(255, 255, 255);
-    set_blend(2);
+    set_blend(blend_solid);
     draw_image(pause_image, 0, 0, 0);
     menu_screen();
-    if (joy_hit(2, 0)) game_state = 2;
+    if (joy_hit(joy_button_pause, 0)) game_state = screen_play;
     return 0;
 }
 
 int draw_footer() {
     set_color(10, 10, 10);
-    set_blend(3);
+    set_blend(blend_alpha);
     set_alpha(0.6f);
     draw_rect(0, 450, 640, 30);
     set_alpha(1.0f);
     const int w = text_width(version_line);
-    draw_text(version_line, static_cast<float>(324 - w / 2), 452);
-    set_color(240, 240, 240);
-    draw_text(version_line, static_cast<float>(320 - w / 2), 448);
+    draw_shadowed_text(version_line, static_cast<float>(320 - w / 2), 448, {4.0f, 4.0f, 10}, 240, 240, 240);
     set_color(255, 255, 255);
     return 0;
 }

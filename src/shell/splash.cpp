@@ -1,35 +1,55 @@
 // The maker's logo at start-up: held at full strength, then faded out, while the intro music begins;
 // Escape, Space, the left button or joystick button 0 skips it.
-#include "game.h"
+#include "shell/shell.h"
 
-int logo_splash() {
-    std::int32_t count = 0;
-    float alpha = 1.0f;
-    const image logo = load_image("graphx\\zqlogo.png", 1);
+namespace {
+
+constexpr std::int32_t hold_frames = 330;
+std::int32_t count = 0;  // frames shown at full strength
+float alpha = 1.0f;
+image logo;
+
+}  // namespace
+
+void splash_begin() {
+    count = 0;
+    alpha = 1.0f;
+    logo = load_image("graphx\\zqlogo.png", image_masked);
     mid_handle_image(logo);
-    play_music(1);
-    while (true) {
-        clear_screen();
-        set_blend(3);
-        set_alpha(alpha);
-        set_color(255, 255, 255);
-        draw_image(logo, 320, 220, 0);
-        set_alpha(1.0f);
-        if (alpha == 1.0f) count += 1;
-        if (count > 330) alpha -= 0.01f;
-        if (alpha < 0) alpha = 0;
-        present_frame();
-        if (window_inactive()) {
-            pause_channel(music_channel);
-            while (window_inactive()) {
-            }
-            resume_channel(music_channel);
-        }
-        if (key_hit(27) || key_hit(32) || mouse_hit(1) || joy_hit(0, 0)) break;
-        if (!(alpha > 0)) break;
+    play_music(track_intro);
+}
+
+bool splash_frame() {
+    clear_screen();
+    set_blend(blend_alpha);
+    set_alpha(alpha);
+    set_color(255, 255, 255);
+    draw_image(logo, 320, 220, 0);
+    set_alpha(1.0f);
+    if (alpha == 1.0f) count += 1;
+    if (count > hold_frames) alpha -= 0.01f;
+    if (alpha < 0) alpha = 0;
+    present_frame();
+    wait_while_inactive();
+    if (key_hit(key_escape) || key_hit(key_space) || clicked(false)) return false;
+    // A request to close the window ends the splash too; the frame loop then ends the program with it.
+    if (close_requested()) {
+        close_waiting = 1;
+        return false;
     }
+    return alpha > 0;
+}
+
+void splash_end() {
     delay(500);
     flush_keys();
     flush_mouse();
+}
+
+int logo_splash() {
+    splash_begin();
+    while (splash_frame()) {
+    }
+    splash_end();
     return 0;
 }

@@ -14,9 +14,9 @@ if cmp -s "$expected" "$work/actual"; then
   echo "replay $(basename "$script"): $(wc -l < "$expected") frames as recorded"
   exit 0
 fi
-first=$(diff <(cat "$expected") <(cat "$work/actual") | grep -m1 -E '^[<>] [0-9]+ ' | awk '{print $2}')
+first=$(diff "$expected" "$work/actual" | grep -m1 -E '^[<>] [0-9]+ ' | awk '{print $2}' || true)
 echo "replay $(basename "$script"): the state first differs at frame ${first:-?} (or the run ended differently)"
-diff "$expected" "$work/actual" | head -n 6
+diff "$expected" "$work/actual" | head -n 6 || true
 if [ -n "${first:-}" ]; then
   rm -f "$work/data/hiscore.dat"
   echo "state at frame $first now:"

@@ -108,7 +108,7 @@ class sdl_peer {
         renderer_.reset(SDL_CreateSoftwareRenderer(target_.get()));
         if (!renderer_) return false;
         for (const platform::draw_record &d : log) {
-            if (d.op == "image") {
+            if (d.op == platform::draw_op::image) {
                 const auto key = std::make_pair(d.image, d.frame);
                 if (pictures_.count(key)) continue;
                 const platform::image_rec *rec = platform::find_image(d.image);
@@ -121,7 +121,7 @@ class sdl_peer {
                                   0,
                                   v.width,
                                   v.height};
-            } else if (d.op == "text" && !texts_.count(d.text)) {
+            } else if (d.op == platform::draw_op::text && !texts_.count(d.text)) {
                 texts_[d.text] = text_picture(d.text);
             }
         }
@@ -131,22 +131,22 @@ class sdl_peer {
     void draw(const std::vector<platform::draw_record> &log) {
         SDL_Renderer *r = renderer_.get();
         for (const platform::draw_record &d : log) {
-            if (d.op == "clear") {
+            if (d.op == platform::draw_op::clear) {
                 SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
                 SDL_RenderClear(r);
                 continue;
             }
             const Uint8 alpha = bench::sdl_alpha(d.alpha);
-            if (d.op == "rect") {
+            if (d.op == platform::draw_op::rect) {
                 bench::fill_rect(r, d);
                 continue;
             }
             const picture *p = nullptr;
-            if (d.op == "image") {
+            if (d.op == platform::draw_op::image) {
                 auto it = pictures_.find(std::make_pair(d.image, d.frame));
                 if (it != pictures_.end()) p = &it->second;
-            } else if (d.op == "text") {
+            } else if (d.op == platform::draw_op::text) {
                 auto it = texts_.find(d.text);
                 if (it != texts_.end()) p = &it->second;
             }
@@ -231,25 +231,27 @@ void heavy_frame_section(int repeats) {
     bench::run_heavy_frame();
     const std::vector<platform::draw_record> log = platform::draw_log();
     std::size_t texts = 0;
-    for (const auto &d : log) texts += d.op == "text";
+    for (const auto &d : log) texts += d.op == platform::draw_op::text;
     // A fingerprint of the finished picture (FNV-1a), so a change to the rasterizer that alters a
     // single pixel shows.
     std::uint64_t print = 0xcbf29ce484222325ULL;
     for (const std::uint32_t px : platform::back_buffer().pixels) print = (print ^ px) * 0x100000001b3ULL;
 
+    // Ours and SDL's on the same draws in turns (ABAB), so that a change in the machine's load hits both.
     platform::set_logging(false);
-    std::vector<double> ours_cpu, ours_wall;
+    std::vector<double> ours_cpu, ours_wall, sdl_cpu, sdl_wall, paired;
+    sdl_peer peer;
+    const bool peer_open = peer.open(log);
     for (int i = 0; i < repeats; ++i) {
         const timing t = time_call([&] { platform::redraw(log); });
         ours_cpu.push_back(t.cpu);
         ours_wall.push_back(t.wall);
+        if (!peer_open) continue;
+        const timing p = time_call([&] { peer.draw(log); });
+        sdl_cpu.push_back(p.cpu);
+        sdl_wall.push_back(p.wall);
+        paired.push_back(t.cpu / p.cpu);
     }
-
-    std::vector<double> sdl_cpu;
-    sdl_peer peer;
-    const bool peer_open = peer.open(log);
-    if (peer_open)
-        for (int i = 0; i < repeats; ++i) sdl_cpu.push_back(time_call([&] { peer.draw(log); }).cpu);
     platform::set_logging(true);
 
     std::printf("  %zu draws in the frame, %zu of them texts; picture fingerprint %016llx\n", log.size(),
@@ -260,19 +262,28 @@ void heavy_frame_section(int repeats) {
     row("whole frame, one thread, CPU", tools::summarize(one_cpu));
     row("its draws by our rasterizer (as set), wall", tools::summarize(ours_wall));
     row("its draws by our rasterizer (as set), game CPU", tools::summarize(ours_cpu));
-    if (peer_open)
+    if (peer_open) {
         row("same draws by SDL2 software renderer, CPU", tools::summarize(sdl_cpu));
-    else
+        row("same draws by SDL2 software renderer, wall", tools::summarize(sdl_wall));
+    } else
         std::printf("  SDL2 software renderer unavailable: %s\n", SDL_GetError());
     std::printf(
         "  (SDL: nearest sampling, mask drawn as blending, each text as one picture of its glyph run)\n");
-    std::printf("  (rasterizer threads as set for the game: %d)\n", threads);
+    std::printf(
+        "  thread decision: the game draws with %d rasterizer thread%s (%u hardware threads here; a second "
+        "one "
+        "only with four or more, since on two cores it made loaded frames slower)\n",
+        threads, threads == 1 ? "" : "s", std::thread::hardware_concurrency());
     tools::goal("heavy frame median, two threads (wall)", tools::summarize(two_wall).median, 4.0, "ms");
     tools::goal("heavy frame median, one thread (CPU)", tools::summarize(one_cpu).median, 4.0, "ms");
     if (peer_open) {
-        const double speedup = tools::summarize(sdl_cpu).median / tools::summarize(ours_wall).median;
-        std::printf("  SDL2 / ours (same draws, medians): %.2fx, goal at least 3x: %s\n", speedup,
-                    speedup >= 3 ? "met" : "not met");
+        const double cpu_ratio = tools::summarize(ours_cpu).median / tools::summarize(sdl_cpu).median;
+        const double wall_ratio = tools::summarize(ours_wall).median / tools::summarize(sdl_wall).median;
+        const double pair_ratio = tools::summarize(paired).median;
+        std::printf(
+            "  ours / SDL2, same draws taken in turns: CPU %.3f (median of the pairs %.3f), wall %.3f;"
+            " SDL2 is %.2fx ours, goal at least 3x: %s\n",
+            cpu_ratio, pair_ratio, wall_ratio, 1 / pair_ratio, 1 / pair_ratio >= 3 ? "met" : "not met");
     }
 }
 
@@ -298,12 +309,12 @@ void replays_section(const std::vector<replay> &replays, tools::work_dir &dir) {
 }
 
 void music_section(int repeats) {
-    heading("3. Starting a music track (play_music(2) on the game thread)");
+    heading("3. Starting a music track (play_music(track_play) on the game thread)");
     bench::boot_headless_game();
     std::vector<double> start_cpu, decode_cpu;
     for (int i = 0; i < repeats; ++i) {
         stop_channel(music_channel);
-        start_cpu.push_back(time_call([] { play_music(2); }).cpu);
+        start_cpu.push_back(time_call([] { play_music(track_play); }).cpu);
     }
     stop_channel(music_channel);
     const std::string path = platform::host_path("data\\sb_play.ogg");
@@ -311,12 +322,15 @@ void music_section(int repeats) {
     for (int i = 0; i < std::max(3, repeats / 20); ++i)
         decode_cpu.push_back(
             time_call([&] { frames = platform::decode_whole(path, platform::mix_rate).size() / 2; }).cpu);
-    row("play_music(2), CPU", tools::summarize(start_cpu));
+    row("play_music(track_play), CPU", tools::summarize(start_cpu));
+    const double start_median = tools::summarize(start_cpu).median;
     char what[96];
     std::snprintf(what, sizeof what, "whole-track decode of sb_play.ogg (%.1f s), CPU",
                   static_cast<double>(frames) / platform::mix_rate);
     row(what, tools::summarize(decode_cpu));
-    tools::goal("play_music(2) median", tools::summarize(start_cpu).median, 1.0, "ms");
+    std::printf("  ours / whole decode (starting against decoding first, medians): %.4f\n",
+                start_median / tools::summarize(decode_cpu).median);
+    tools::goal("play_music(track_play) median", tools::summarize(start_cpu).median, 1.0, "ms");
 }
 
 void startup_section(int repeats) {
@@ -325,12 +339,11 @@ void startup_section(int repeats) {
     for (int i = 0; i < repeats; ++i) {
         platform::headless &h = platform::install_headless();
         platform::force_seed(1);
-        clear_program_globals();
         double start = 0, first = -1;
         h.on_present = [&](int) {
             if (first < 0) first = wall_ms() - start;
         };
-        h.press_key(27);  // the splash ends after its first frame
+        h.press_key(key_escape);  // the splash ends after its first frame
         start = wall_ms();
         startup();
         first_frame.push_back(first);
@@ -353,8 +366,8 @@ void startup_section(int repeats) {
             parts[name].push_back(time_call(f).wall);
         };
         t("register embedded files", register_embedded_files);
-        t("open display", [] { open_display(640, 480, 32, 60, 2); });
-        set_auto_image_flags(11);
+        t("open display", [] { open_display(640, 480, 32, 60, display_fullscreen); });
+        set_auto_image_flags(image_masked | image_filtered | image_dynamic);
         t("font", [] { set_image_font(load_image_font("fonts\\booteroo.ttf", 28, 4)); });
         image sheet;
         t("pictures (3 PNG)", [&] {
@@ -362,11 +375,11 @@ void startup_section(int repeats) {
             load_image("graphx\\sbst_menu.png");
             sheet = load_image("graphx\\sbst_sf1.png");
         });
-        image cut = create_image(124, 124, 10);
+        image cut = create_image(124, 124, strip_frames);
         t("sheet cut", [&] {
             clear_screen();
             draw_image(sheet, 0, 0, 0);
-            for (int f = 0; f <= 9; ++f) grab_image(cut, 1 + 125 * (f % 5), 1 + 125 * (f / 5), f);
+            for (int f = 0; f < strip_frames; ++f) grab_image(cut, 1 + 125 * (f % 5), 1 + 125 * (f / 5), f);
         });
         t("sounds (7 effects)", [] {
             for (const char *name :
@@ -375,8 +388,8 @@ void startup_section(int repeats) {
         });
         t("hiscore", [] { hiscore_file(0); });
         t("splash: logo, intro track", [] {
-            load_image("graphx\\zqlogo.png", 1);
-            play_music(1);
+            load_image("graphx\\zqlogo.png", image_masked);
+            play_music(track_intro);
         });
     }
     for (const std::string &name : order) row(("  " + name).c_str(), tools::summarize(parts[name]));

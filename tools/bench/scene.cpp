@@ -14,7 +14,7 @@ namespace {
 
 // Everything a play frame reads or changes besides the platform's own state.
 struct scene_copy {
-    std::array<player_tag, 3> players;
+    std::array<player_tag, mini_game_count> players;
     std::list<bubble_tag> bubbles;
     std::list<specialfx_tag> fx;
     message_tag banner;
@@ -42,25 +42,24 @@ void age(specialfx_tag &fx, int frames) {
 void boot_headless_game() {
     platform::headless &h = platform::install_headless();
     platform::force_seed(scene_seed);
-    clear_program_globals();
-    h.press_key(27);
+    h.press_key(key_escape);
     startup();
 }
 
 void make_heavy_scene() {
-    mini_game = 2;
+    mini_game = mini_bladeburst;
     player_tag::reset();
-    game_state = 2;
+    game_state = screen_play;
     seed_rnd(scene_seed);
 
-    player_tag &p = players[2];
+    player_tag &p = players[mini_bladeburst];
     p.round = 9;
     p.goal = 14;
     p.score = 48210;
     p.best_sc = 61350;
     p.marooned = 2;
-    lost_kinds = {2, 7, 0};
-    chain_kind = 3;
+    lost_kinds = {item_captain, item_parrot, 0};
+    chain_kind = item_crewman;
     chain_count = 4;
     spawn_interval = 70;
     spawn_timer = 0;  // no wave arrives during the frame
@@ -76,7 +75,7 @@ void make_heavy_scene() {
             b.x = start + 80.0f * i;
             b.y = -60.0f + 70.0f * row;
             b.roton = (row + i) % 3 == 0 ? 0 : 1;
-            b.frame = 2 + (row * 5 + i) % 8;
+            b.frame = item_captain + (row * 5 + i) % (strip_frames - item_captain);  // each kind in turn
             b.rotation = rnd(0.0f, 360.0f);
             b.bubrot = 5 * (row * 37 + i * 11);
             b.xoffs = rnd(-40.0f, 40.0f);
@@ -90,29 +89,29 @@ void make_heavy_scene() {
     const float s = 0.4f;
     for (int i = 0; i < 10; ++i) {
         specialfx_tag::Create(80.0f + 52.0f * i, 90.0f + 25.0f * (i % 5), 5.0f, s, 0.02f, 1.0f, 0.02f, 0.0f,
-                              0.0f, 10);
+                              0.0f, frame_blast);
         age(fx_list.back(), 10 + 3 * i);
     }
     for (int i = 0; i < 5; ++i) {
         specialfx_tag::Create(130.0f + 95.0f * i, 160.0f + 30.0f * i, 15.0f, s, 0.02f, 1.0f, 0.05f, 0.0f,
-                              0.0f, 0);
+                              0.0f, frame_ring);
         age(fx_list.back(), 8 + 6 * i);
     }
     for (int i = 0; i < 6; ++i) {
         specialfx_tag::Create(150.0f + 60.0f * i, 300.0f - 20.0f * i, 25.0f, s, 0.0f, 1.0f, -0.02f, 0.0f,
-                              0.0f, 2 + i);
+                              0.0f, item_captain + i);
         age(fx_list.back(), 2 + i);
     }
     for (int i = 0; i < 40; ++i) {
         const float speed = rnd(2.0f, 10.0f);
         const float angle = rnd(0.0f, 360.0f);
         specialfx_tag::Create(200.0f + 60.0f * (i % 5), 120.0f + 40.0f * (i / 10), 35.0f, s, 0.0f, 0.8f,
-                              -0.04f, angle, speed, 1);
+                              -0.04f, angle, speed, frame_shine);
         age(fx_list.back(), i % 5);
     }
 
     // The banner a few frames into its swell.
-    message.new_msg("Round 9 Complete!", 0);
+    message.new_msg("Round 9 Complete!", cue_silent);
     for (int i = 0; i < 8; ++i) message.update();
 
     p.x = pointer_x;

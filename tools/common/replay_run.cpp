@@ -11,7 +11,6 @@ replay_counts run_replay(const std::vector<script_event> &events, std::int32_t s
     platform::headless &h = platform::install_headless();
     if (hooks.prepare) hooks.prepare(h);
     platform::force_seed(seed);
-    clear_program_globals();
     for (const script_event &e : events) h.schedule(e.frame, e.event);
     h.on_present = [&hooks](int frame) {
         if (hooks.on_present) hooks.on_present(frame);

@@ -31,15 +31,15 @@ TEST(ToolsScript, EveryEventKindReadsAsItsInputEvent) {
         float value;
     };
     const case_ cases[] = {
-        {"0 key 27", 0, k::key, 27, -1, 0},
-        {"4 keydown 32", 4, k::key, 32, 1, 0},
-        {"5 keyup 32", 5, k::key, 32, 0, 0},
-        {"6 click 1", 6, k::mouse_button, 1, -1, 0},
-        {"7 mousedown 2", 7, k::mouse_button, 2, 1, 0},
-        {"8 mouseup 2", 8, k::mouse_button, 2, 0, 0},
+        {"0 key 27", 0, k::key, key_escape, -1, 0},
+        {"4 keydown 32", 4, k::key, key_space, 1, 0},
+        {"5 keyup 32", 5, k::key, key_space, 0, 0},
+        {"6 click 1", 6, k::mouse_button, mouse_left, -1, 0},
+        {"7 mousedown 2", 7, k::mouse_button, mouse_right, 1, 0},
+        {"8 mouseup 2", 8, k::mouse_button, mouse_right, 0, 0},
         {"9 joy 3", 9, k::joy_button, 3, -1, 0},
-        {"10 joydown 0", 10, k::joy_button, 0, 1, 0},
-        {"11 joyup 0", 11, k::joy_button, 0, 0, 0},
+        {"10 joydown 0", 10, k::joy_button, joy_button_fire, 1, 0},
+        {"11 joyup 0", 11, k::joy_button, joy_button_fire, 0, 0},
         {"12 move 320 -5", 12, k::move, 320, -5, 0},
         {"13 joyaxis y -0.5", 13, k::joy_axis, 1, 0, -0.5f},
         {"14 joyaxis x 1", 14, k::joy_axis, 0, 0, 1.0f},
@@ -200,7 +200,7 @@ TEST(ToolsReplay, RunsTheGameThroughItsHooksAndEmptiesTheLogs) {
     end_program();
     fs::current_path(home);
 
-    EXPECT_EQ(exit_cause, 1) << "the second Escape should end the game";
+    EXPECT_EQ(exit_cause, exit_escape) << "the second Escape should end the game";
     EXPECT_EQ(counts.presented, 5);
     EXPECT_EQ(counts.loop_frames, timed);
     EXPECT_GT(counts.loop_frames, 0);

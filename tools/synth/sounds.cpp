@@ -133,14 +133,17 @@ clip render_getbonus() {
     return finish_effect(c, 0.001, 0.2);
 }
 
-// A sad falling phrase on the squeeze-box, over a low plucked note.
+// A sad falling phrase on the squeeze-box: a chromatic fall D, C sharp, C, then B held over E, over
+// low plucked notes. It starts low, with a plucked D under its first note, so that from its first
+// moment it sounds nothing like the round's fanfare, which opens on a brass G a fourth higher.
 clip render_marooned() {
     clip c = clip::mono(frames_of(1.9));
     canvas out(c, false);
-    static constexpr int fall[] = {67, 66, 65};
+    static constexpr int fall[] = {62, 61, 60};
     for (int k = 0; k < 3; ++k) squeeze(out, {0.32 * k, 0.26, midi_hz(fall[k]), 0.8f, 0.0f});
-    squeeze(out, {0.96, 0.7, midi_hz(64), 0.8f, 0.0f});
-    squeeze(out, {0.96, 0.7, midi_hz(55), 0.45f, 0.0f});
+    pluck(out, {0.0, 0.3, midi_hz(38), 0.9f, 0.0f}, 51);
+    squeeze(out, {0.96, 0.7, midi_hz(59), 0.8f, 0.0f});
+    squeeze(out, {0.96, 0.7, midi_hz(52), 0.45f, 0.0f});
     pluck(out, {0.96, 0.8, midi_hz(40), 0.9f, 0.0f}, 53);
     return finish_effect(c, 0.003, 0.3);
 }

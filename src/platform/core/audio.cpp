@@ -1,6 +1,7 @@
 // The mixer: sounds, channels and their operations on the game's thread, and the mix that the audio
 // device's thread pulls. Effects are decoded once into memory; looping music streams from its file.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,7 @@ struct mixer_state {
     std::vector<std::pair<std::shared_ptr<voice>, float>> mixing;
     std::vector<std::shared_ptr<voice>> ended;
     std::vector<float> scratch;
+    float limiter_reduction = 0;  // 1 - the limiter's gain on the sum: 0 while the sum is untouched
 };
 
 mixer_state &mixer() {
@@ -104,6 +106,40 @@ bool mix_voice(voice &v, float volume, float *out, int frames, std::vector<float
     return v.position >= total;
 }
 
+// The limiter on the sum. While every frame stays under the ceiling the gain is exactly 1 and the mix
+// passes untouched, so a single sound (each peaks at -1 dBFS or below) is bit for bit what it was. A
+// frame that would pass the ceiling pulls the gain down at once, just far enough to hold that frame
+// at the ceiling; the gain then recovers toward 1 with a time constant of 50 ms and is exactly 1 again
+// once within 1e-5 of it. The state is the reduction, 1 - gain, so that its decay keeps its precision
+// near 1. Returns the reduction to carry into the next block.
+constexpr float limiter_ceiling = 0.966f;  // -0.3 dBFS
+const float limiter_decay = static_cast<float>(std::exp(-1.0 / (0.050 * mix_rate)));
+
+float limit_sum(float *out, int frames, float reduction) {
+    for (int i = 0; i < frames; ++i) {
+        float &left = out[2 * i];
+        float &right = out[2 * i + 1];
+        if (reduction > 0) {
+            reduction *= limiter_decay;
+            if (reduction < 1e-5f) reduction = 0;
+        }
+        const float peak = std::max(std::fabs(left), std::fabs(right));
+        float gain = 1 - reduction;
+        if (peak * gain > limiter_ceiling) {
+            gain = limiter_ceiling / peak;
+            reduction = 1 - gain;
+        }
+        if (reduction > 0) {
+            left *= gain;
+            right *= gain;
+        }
+        // Full scale holds whatever the rounding of the gain does.
+        left = std::clamp(left, -1.0f, 1.0f);
+        right = std::clamp(right, -1.0f, 1.0f);
+    }
+    return reduction;
+}
+
 }  // namespace
 
 void mix_audio(float *out, int frames) {
@@ -113,7 +149,10 @@ void mix_audio(float *out, int frames) {
     std::lock_guard mixing_guard(m.mix_lock);
     {
         std::lock_guard guard(m.state_lock);
-        if (m.playing.empty()) return;
+        if (m.playing.empty()) {
+            m.limiter_reduction = 0;  // over silence there is nothing left to hold down
+            return;
+        }
         for (const std::shared_ptr<voice> &v : m.playing) m.mixing.emplace_back(v, v->volume);
     }
     for (auto &[v, volume] : m.mixing)
@@ -125,7 +164,7 @@ void mix_audio(float *out, int frames) {
     // Dropping the last reference to a stopped channel frees it here, outside the state lock.
     m.ended.clear();
     m.mixing.clear();
-    for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    m.limiter_reduction = limit_sum(out, frames, m.limiter_reduction);
 }
 
 void reset_audio() {
@@ -140,6 +179,8 @@ void reset_audio() {
     }
     m.sounds.clear();
     m.next_sound = 1;
+    std::lock_guard mixing_guard(m.mix_lock);
+    m.limiter_reduction = 0;
 }
 
 }  // namespace platform

@@ -95,8 +95,10 @@ std::string host_path(std::string_view game_path);  // backslashes become the ho
 void reset_files();
 
 // --- logs, kept while logging is on (the headless backend turns it on)
+// What a logged draw was: the drawing operation that made it.
+enum class draw_op { image, rect, text, clear };
 struct draw_record {
-    std::string op;  // "image", "rect", "text", "clear"
+    draw_op op = draw_op::image;
     std::int32_t image = 0;
     int frame = 0;
     float x = 0, y = 0, w = 0, h = 0;

@@ -30,7 +30,7 @@ draw_globals &globals() {
     return g;
 }
 
-void log_draw(const char *op, std::int32_t img, int frame, float x, float y, float w, float h,
+void log_draw(draw_op op, std::int32_t img, int frame, float x, float y, float w, float h,
               std::string_view text = {}) {
     if (!logging()) return;
     const draw_state &s = globals().state;
@@ -107,6 +107,29 @@ class software final : public renderer {
 renderer *chosen_renderer = nullptr;
 std::uint64_t store_resets = 0;
 
+// Frames grabbed by the active renderer into its own copy: the store's texels of these are stale until
+// they are taken back.
+struct held_frame {
+    std::int32_t image;
+    int frame;
+};
+std::vector<held_frame> &held_frames() {
+    static std::vector<held_frame> held;
+    return held;
+}
+
+// Takes the frames of `image` (every image for 0; every frame for -1) back from the renderer that
+// grabbed them, so the store's texels are current.
+void take_back(std::int32_t image, int frame = -1) {
+    std::vector<held_frame> &held = held_frames();
+    std::erase_if(held, [&](const held_frame &h) {
+        if ((image != 0 && h.image != image) || (frame >= 0 && h.frame != frame)) return false;
+        if (image_rec *rec = find_image(h.image); rec && rec->has_frame(h.frame))
+            active_renderer().take_grab(h.image, h.frame, rec->frame_pixels(h.frame));
+        return true;
+    });
+}
+
 }  // namespace
 
 renderer &software_renderer() {
@@ -116,7 +139,11 @@ renderer &software_renderer() {
 
 renderer &active_renderer() { return chosen_renderer ? *chosen_renderer : software_renderer(); }
 
-void use_renderer(renderer *r) { chosen_renderer = r; }
+void use_renderer(renderer *r) {
+    // Frames the outgoing renderer grabbed come back to the store before it goes.
+    if (r != chosen_renderer) take_back(0);
+    chosen_renderer = r;
+}
 
 std::uint64_t image_store_resets() { return store_resets; }
 
@@ -126,14 +153,20 @@ void redraw(const std::vector<draw_record> &log) {
         set_color(d.r, d.g, d.b);
         set_alpha(d.alpha);
         set_transform(d.rotation, d.sx, d.sy);
-        if (d.op == "image")
-            draw_image(image{d.image}, d.x, d.y, d.frame);
-        else if (d.op == "clear")
-            clear_screen();
-        else if (d.op == "rect")
-            draw_rect(d.x, d.y, d.w, d.h);
-        else if (d.op == "text")
-            draw_text(d.text, d.x, d.y);
+        switch (d.op) {
+            case draw_op::image:
+                draw_image(image{d.image}, d.x, d.y, d.frame);
+                break;
+            case draw_op::clear:
+                clear_screen();
+                break;
+            case draw_op::rect:
+                draw_rect(d.x, d.y, d.w, d.h);
+                break;
+            case draw_op::text:
+                draw_text(d.text, d.x, d.y);
+                break;
+        }
     }
 }
 
@@ -143,6 +176,7 @@ frame_buffer &back_buffer() {
 }
 
 void reset_draw() {
+    held_frames().clear();  // every image is forgotten: nothing to take back
     active_renderer().forget_images();
     use_renderer(nullptr);
     ++store_resets;
@@ -159,6 +193,7 @@ image_info describe_image(image img) {
 }
 
 std::uint32_t image_pixel(image img, int frame, int x, int y) {
+    take_back(img.id, frame);
     const image_rec *rec = find_image(img.id);
     if (!rec || !rec->has_frame(frame) || x < 0 || y < 0 || x >= rec->width || y >= rec->height) return 0;
     return rec->frame_view(frame).pixels[static_cast<std::size_t>(y) * rec->width + x];
@@ -176,7 +211,7 @@ bool save_png(const frame_buffer &frame, const std::string &path) {
 using platform::globals;
 
 void clear_screen() {
-    platform::log_draw("clear", 0, 0, 0, 0, 0, 0);
+    platform::log_draw(platform::draw_op::clear, 0, 0, 0, 0, 0, 0);
     platform::active_renderer().clear();
 }
 
@@ -200,7 +235,7 @@ void set_transform(float degrees, float sx, float sy) {
 }
 
 void draw_image(image img, float x, float y, int frame) {
-    platform::log_draw("image", img.id, frame, x, y, 0, 0);
+    platform::log_draw(platform::draw_op::image, img.id, frame, x, y, 0, 0);
     const platform::image_rec *rec = platform::find_image(img.id);
     if (!rec || !rec->has_frame(frame)) return;
     platform::active_renderer().picture(img.id, frame, rec->frame_view(frame),
@@ -209,12 +244,12 @@ void draw_image(image img, float x, float y, int frame) {
 }
 
 void draw_rect(float x, float y, float width, float height) {
-    platform::log_draw("rect", 0, 0, x, y, width, height);
+    platform::log_draw(platform::draw_op::rect, 0, 0, x, y, width, height);
     platform::active_renderer().rect(x, y, width, height, globals().state);
 }
 
 void draw_text(std::string_view text, float x, float y) {
-    platform::log_draw("text", 0, 0, x, y, 0, 0, text);
+    platform::log_draw(platform::draw_op::text, 0, 0, x, y, 0, 0, text);
     const std::vector<platform::placed_glyph> glyphs = platform::layout_text(globals().font, text);
     if (glyphs.empty()) return;
     platform::active_renderer().text(globals().font, glyphs, x, y, globals().state);
@@ -269,6 +304,19 @@ void grab_image(image img, int x, int y, int frame) {
     platform::image_rec *rec = platform::find_image(img.id);
     if (!rec || !rec->has_frame(frame)) return;
     const bool mask = (rec->flags & image_masked) != 0;
+    // The GL renderer copies on the GPU; the store's texels follow only when something reads them (the
+    // pause picture is grabbed and drawn every paused frame, and never read on the CPU there).
+    if (platform::active_renderer().grab(img.id, frame, x, y, mask)) {
+        auto &held = platform::held_frames();
+        if (std::none_of(held.begin(), held.end(), [&](const platform::held_frame &h) {
+                return h.image == img.id && h.frame == frame;
+            }))
+            held.push_back({img.id, frame});
+        return;
+    }
+    // The store's copy is about to change and be taken whole by a renderer that keeps one: frames of
+    // this image held elsewhere come back first.
+    platform::take_back(img.id);
     std::uint32_t *dst = rec->frame_pixels(frame);
     // The part of the rectangle on the screen comes from the renderer; the rest is black.
     const std::int64_t x0 = std::max<std::int64_t>(x, 0), y0 = std::max<std::int64_t>(y, 0);

@@ -1,6 +1,6 @@
-// File operations on the game's backslash paths. Reads go through a buffered stream; writes are
-// collected and land in one piece at close_file, through a temporary file renamed over the old one,
-// so that a failed or interrupted write leaves the previous file whole.
+// File operations on the game's backslash paths, and where those paths resolve. Reads go through a
+// buffered stream; writes are collected and land in one piece at close_file, through a temporary file
+// renamed over the old one, so that a failed or interrupted write leaves the previous file whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,15 +9,21 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "platform/core/core.h"
+#include "platform/core/file_place.h"
+
+namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
 
 struct open_file {
     bool writing = false;
-    std::string path;                 // host path of the file itself
+    std::string path;                 // host path of the file itself, when it is not placed
+    std::string data_name;            // its name under a data folder placed away from here
     std::vector<unsigned char> data;  // what was read, or what is to be written
     std::size_t position = 0;
 };
@@ -30,6 +36,18 @@ struct file_table {
 file_table &table() {
     static file_table t;
     return t;
+}
+
+// The place the data folder resolves in, and the files written in it that could not reach a disk.
+struct place_state {
+    file_place place;
+    std::map<std::string, std::vector<unsigned char>> session;  // by name under the data folder
+    bool told = false;                                          // the session-only notice was given
+};
+
+place_state &places() {
+    static place_state p;
+    return p;
 }
 
 open_file *find(stream s) {
@@ -81,16 +99,114 @@ bool replace_file(const std::string &path, const std::vector<unsigned char> &dat
     return true;
 }
 
-}  // namespace
+// Makes the folder and the missing ones above it, private to the player as a data home should be.
+bool make_folders(const fs::path &folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !make_folders(parent)) return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || fs::is_directory(folder, ec);
+}
 
-std::string host_path(std::string_view game_path) {
+void tell_session_only() {
+    place_state &p = places();
+    if (std::exchange(p.told, true)) return;
+    const std::string where =
+        p.place.player.empty() ? std::string("no home folder") : p.place.player.string();
+    std::fprintf(stderr,
+                 "saltburst: nowhere to keep files (%s cannot be written); best scores last for this "
+                 "session only\n",
+                 where.c_str());
+}
+
+std::string with_host_separators(std::string_view game_path) {
     std::string path(game_path);
     for (char &c : path)
         if (c == '\\') c = '/';
     return path;
 }
 
-void reset_files() { table() = file_table{}; }
+// The name under the data folder that a host path names ("" for the folder itself), when the data
+// folder is placed elsewhere than the working directory.
+std::optional<std::string> placed_name(const std::string &path) {
+    if (places().place.working_dir) return std::nullopt;
+    if (path == "data") return std::string();
+    if (path.starts_with("data/")) return path.substr(5);
+    return std::nullopt;
+}
+
+bool present(const fs::path &p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+// The host file a placed name is read from: the player's own, else the installed one.
+std::string read_path(const std::string &name) {
+    const file_place &place = places().place;
+    if (!place.player.empty() && present(place.player / name)) return (place.player / name).string();
+    if (!place.installed.empty() && (name.empty() || present(place.installed / name)))
+        return (place.installed / name).string();
+    if (!place.player.empty()) return (place.player / name).string();
+    return (fs::path("data") / name).string();
+}
+
+const std::vector<unsigned char> *session_file(std::string_view game_path) {
+    const std::optional<std::string> name = placed_name(with_host_separators(game_path));
+    if (!name) return nullptr;
+    auto it = places().session.find(*name);
+    return it == places().session.end() ? nullptr : &it->second;
+}
+
+// Lands a written file: on disk where it can be, else in memory for the rest of the session.
+void land(const open_file &f) {
+    if (f.data_name.empty()) {
+        if (!f.path.empty()) replace_file(f.path, f.data);
+        return;
+    }
+    place_state &p = places();
+    if (p.place.player_writable) {
+        const fs::path target = p.place.player / f.data_name;
+        if (make_folders(target.parent_path()) && replace_file(target.string(), f.data)) {
+            p.session.erase(f.data_name);
+            return;
+        }
+    }
+    p.session[f.data_name] = f.data;
+    tell_session_only();
+}
+
+}  // namespace
+
+std::string host_path(std::string_view game_path) {
+    std::string path = with_host_separators(game_path);
+    if (const std::optional<std::string> name = placed_name(path)) return read_path(*name);
+    return path;
+}
+
+void reset_files() {
+    table() = file_table{};
+    places() = place_state{};
+}
+
+void use_file_place(const file_place &place) {
+    places().place = place;
+    places().session.clear();
+    if (!place.working_dir && !place.player_writable) tell_session_only();
+}
+
+const file_place &current_file_place() { return places().place; }
+
+std::vector<fs::path> data_folders() {
+    const file_place &place = places().place;
+    if (place.working_dir) {
+        std::error_code ec;
+        return {fs::current_path(ec) / "data"};
+    }
+    std::vector<fs::path> folders;
+    if (!place.installed.empty()) folders.push_back(place.installed);
+    if (!place.player.empty()) folders.push_back(place.player);
+    return folders;
+}
 
 }  // namespace platform
 
@@ -98,6 +214,7 @@ using platform::find;
 using platform::host_path;
 
 int file_type(std::string_view path) {
+    if (platform::session_file(path)) return 1;
     struct stat st {};
     if (::stat(host_path(path).c_str(), &st) != 0) return 0;
     if (S_ISDIR(st.st_mode)) return 2;
@@ -105,6 +222,7 @@ int file_type(std::string_view path) {
 }
 
 int file_size(std::string_view path) {
+    if (const auto *kept = platform::session_file(path)) return static_cast<int>(kept->size());
     struct stat st {};
     if (::stat(host_path(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     return static_cast<int>(st.st_size);
@@ -112,6 +230,10 @@ int file_size(std::string_view path) {
 
 stream read_file(std::string_view path) {
     platform::open_file f;
+    if (const auto *kept = platform::session_file(path)) {
+        f.data = *kept;
+        return platform::add(std::move(f));
+    }
     f.path = host_path(path);
     struct stat st {};
     if (::stat(f.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stream{};
@@ -125,7 +247,13 @@ stream read_file(std::string_view path) {
 stream write_file(std::string_view path) {
     platform::open_file f;
     f.writing = true;
-    f.path = host_path(path);
+    f.path = platform::with_host_separators(path);
+    // A placed name always lands in the player's folder (or the session), never where it was read; the
+    // data folder itself is no file to write.
+    if (const auto name = platform::placed_name(f.path)) {
+        f.data_name = *name;
+        f.path.clear();
+    }
     return platform::add(std::move(f));
 }
 
@@ -148,6 +276,6 @@ void write_int(stream s, std::int32_t value) {
 void close_file(stream s) {
     platform::open_file *f = find(s);
     if (!f) return;
-    if (f->writing) platform::replace_file(f->path, f->data);
+    if (f->writing) platform::land(*f);
     platform::table().files.erase(s.id);
 }

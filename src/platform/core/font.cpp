@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -28,6 +29,7 @@ struct glyph_slot {
     int atlas_x = 0, atlas_y = 0, width = 0, height = 0;
     int left = 0, top = 0;  // bitmap offset from the pen: right of it, above the baseline
     int advance = 0;        // whole pixels
+    coverage cover;         // where its picture can show, so blended text passes over the clear parts
 };
 
 struct font_rec {
@@ -130,9 +132,13 @@ const glyph_slot &glyph_for(font_rec &f, char32_t code) {
                     dst[x] = (std::min(cover, 255u) << 24) | 0xFFFFFFu;
                 }
             }
+            // The glyph's texels never change once rendered (the atlas may move, its content stays).
+            g.cover = make_coverage(
+                {f.atlas.data() + static_cast<std::size_t>(g.atlas_y) * f.atlas_width + g.atlas_x, w, h,
+                 f.atlas_width});
         }
     }
-    return f.glyphs.emplace(code, g).first->second;
+    return f.glyphs.emplace(code, std::move(g)).first->second;
 }
 
 }  // namespace
@@ -195,7 +201,7 @@ std::vector<placed_glyph> layout_text(std::int32_t font_id, std::string_view tex
         if (g->width > 0) {
             placed_glyph p;
             p.picture = {f->atlas.data() + static_cast<std::size_t>(g->atlas_y) * f->atlas_width + g->atlas_x,
-                         g->width, g->height, f->atlas_width};
+                         g->width, g->height, f->atlas_width, &g->cover};
             p.x = pen + g->left;
             p.y = f->ascender - g->top;
             out.push_back(p);

@@ -11,8 +11,8 @@
 
 namespace platform {
 
-// A glyph ready to draw: its coverage picture (white, coverage as alpha) in the font's atlas, and where
-// its top-left corner sits relative to the top-left corner of the text.
+// A glyph ready to draw: its coverage picture (white, coverage as alpha) in the font's atlas, with the
+// map of where it can show, and where its top-left corner sits relative to the top-left corner of the text.
 struct placed_glyph {
     texture_view picture;
     int x = 0;

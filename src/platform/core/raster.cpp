@@ -7,17 +7,13 @@
 #include <type_traits>
 
 #include "platform/core/raster_bands.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/core/raster_pixel.h"
+#include "platform/core/raster_simd.h"
 
 namespace platform {
 namespace {
 
-using fixed = std::int64_t;  // 32.32 texel coordinates
-constexpr double fixed_one = 4294967296.0;
-constexpr fixed fixed_half = fixed{1} << 31;
+using namespace raster_detail;
 
 // A picture shrunk so far that one screen pixel spans more texels than this shows at most a dot;
 // such draws are dropped so the fixed-point stepping cannot overflow.
@@ -42,247 +38,8 @@ constexpr double max_texels_per_pixel = 65536.0;
     return v - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;  // the difference is exact
 }
 
-// The helpers below are marked always_inline: the inner loops need them inlined, and the compiler's
-// size heuristics otherwise decline.
-
-// x / 255 rounded, for x in 0 .. 255 * 255.
-[[gnu::always_inline]] inline std::uint32_t div255(std::uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-[[gnu::always_inline]] inline std::uint32_t channel(std::uint32_t c, int shift) {
-    return (c >> shift) & 0xFFu;
-}
-
-// Straight interpolation of all four channels at once, two to a 32-bit lane pair; f is 0..256.
-[[gnu::always_inline]] inline std::uint32_t lerp_texel(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-    const std::uint32_t rb = ((((a & 0xFF00FFu) * (256 - f)) + ((b & 0xFF00FFu) * f)) >> 8) & 0xFF00FFu;
-    const std::uint32_t ag =
-        ((((a >> 8) & 0xFF00FFu) * (256 - f)) + (((b >> 8) & 0xFF00FFu) * f)) & 0xFF00FF00u;
-    return rb | ag;
-}
-
-// The texel whose cell the mapped point falls in.
-struct nearest_sampler {
-    const std::uint32_t *pixels;
-    int stride;
-    [[gnu::always_inline]] std::uint32_t operator()(fixed u, fixed v) const {
-        return pixels[static_cast<std::ptrdiff_t>(v >> 32) * stride + static_cast<std::ptrdiff_t>(u >> 32)];
-    }
-};
-
-// The four texels around the mapped point, weighted by its distance from their centres.
-struct bilinear_sampler {
-    const std::uint32_t *pixels;
-    int stride, width, height;
-    std::uint32_t outside;
-
-    std::uint32_t fetch(int i, int j) const {
-        if (i < 0 || j < 0 || i >= width || j >= height) return outside;
-        return pixels[static_cast<std::ptrdiff_t>(j) * stride + i];
-    }
-    [[gnu::always_inline]] std::uint32_t operator()(fixed u, fixed v) const {
-        const fixed us = u - fixed_half, vs = v - fixed_half;
-        const int i = static_cast<int>(us >> 32), j = static_cast<int>(vs >> 32);
-        const auto fx = static_cast<std::uint32_t>((us >> 24) & 0xFF);
-        const auto fy = static_cast<std::uint32_t>((vs >> 24) & 0xFF);
-        std::uint32_t t00, t10, t01, t11;
-        if (static_cast<unsigned>(i) < static_cast<unsigned>(width - 1) &&
-            static_cast<unsigned>(j) < static_cast<unsigned>(height - 1)) {
-            const std::uint32_t *p = pixels + static_cast<std::ptrdiff_t>(j) * stride + i;
-            t00 = p[0], t10 = p[1], t01 = p[stride], t11 = p[stride + 1];
-        } else {
-            t00 = fetch(i, j), t10 = fetch(i + 1, j), t01 = fetch(i, j + 1), t11 = fetch(i + 1, j + 1);
-        }
-        if (t00 == t10 && t01 == t11 && t00 == t01) return t00;
-#if defined(__SSE2__)
-        // The same arithmetic as the lerp_texel form below, both rows at once in 16-bit lanes.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i left = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t01), int(t00)), zero);
-        const __m128i right = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(t11), int(t10)), zero);
-        const __m128i across =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(short(256 - fx))),
-                                         _mm_mullo_epi16(right, _mm_set1_epi16(short(fx)))),
-                           8);
-        const short top = short(256 - fy), bottom = short(fy);
-        const __m128i weighted =
-            _mm_mullo_epi16(across, _mm_set_epi16(bottom, bottom, bottom, bottom, top, top, top, top));
-        const __m128i down = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
-        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
-#else
-        return lerp_texel(lerp_texel(t00, t10, fx), lerp_texel(t01, t11, fx), fy);
-#endif
-    }
-};
-
-// A rectangle: every covered point is white and opaque before the tint.
-struct flat_sampler {
-    [[gnu::always_inline]] std::uint32_t operator()(fixed, fixed) const { return 0xFFFFFFFFu; }
-};
-
-// Whether bilinear alpha and light spans take the four-pixel SSE2 loop; the scalar loop is the reference.
+// Whether bilinear spans take the four-lane loops; the scalar loop is the reference.
 bool simd_spans = true;
-
-// Sets one pixel of a span from the sample at (u, v): the scalar reference for every mode.
-template <int Blend, bool Tinted, bool Covered, class Sampler>
-[[gnu::always_inline]] inline void fill_pixel(std::uint32_t &dst, fixed u, fixed v, const Sampler &sample,
-                                              const paint &p, const std::uint8_t *seen,
-                                              std::ptrdiff_t seen_stride, fixed off) {
-    if constexpr (Covered) {
-        if (!seen[((v + off) >> 32) * seen_stride + ((u + off) >> 32)]) return;
-    }
-    const std::uint32_t s = sample(u, v);
-    const std::uint32_t sa = s >> 24;
-    if constexpr (Blend != blend_solid) {
-        if (sa == 0) return;
-    }
-    if constexpr (Blend == blend_mask) {
-        if (!p.mask_on[sa]) return;
-    }
-    std::uint32_t colour = s | 0xFF000000u;
-    if constexpr (Tinted)
-        colour = 0xFF000000u | (std::uint32_t{p.tint_r[channel(s, 16)]} << 16) |
-                 (std::uint32_t{p.tint_g[channel(s, 8)]} << 8) | p.tint_b[channel(s, 0)];
-    if constexpr (Blend == blend_mask || Blend == blend_solid) {
-        dst = colour;
-    } else if constexpr (Blend == blend_alpha) {
-        const std::uint32_t a = p.alpha[sa];
-        if (a == 0) return;
-        dst = a == 255 ? colour : lerp_texel(dst, colour, a + (a >> 7));  // weight 0..255 made 0..256
-    } else {
-        const std::uint32_t a = p.alpha[sa];
-        if (a == 0) return;
-        const std::uint32_t cr = channel(colour, 16), cg = channel(colour, 8), cb = channel(colour, 0);
-        const std::uint32_t dr = channel(dst, 16), dg = channel(dst, 8), db = channel(dst, 0);
-        std::uint32_t r, g, b;
-        if constexpr (Blend == blend_light) {
-            r = std::min(255u, dr + div255(cr * a));
-            g = std::min(255u, dg + div255(cg * a));
-            b = std::min(255u, db + div255(cb * a));
-        } else {  // shade: the destination darkened by the colour, as far as the alpha reaches
-            r = div255(div255(dr * cr) * a + dr * (255 - a));
-            g = div255(div255(dg * cg) * a + dg * (255 - a));
-            b = div255(div255(db * cb) * a + db * (255 - a));
-        }
-        dst = 0xFF000000u | (r << 16) | (g << 8) | b;
-    }
-}
-
-#if defined(__SSE2__)
-// Two 16-bit weights, each spread over four lanes: lo in lanes 0-3, hi in lanes 4-7.
-[[gnu::always_inline]] inline __m128i weight_pair(int lo, int hi) {
-    const __m128i both = _mm_cvtsi32_si128(lo | hi << 16);
-    const __m128i doubled = _mm_unpacklo_epi16(both, both);
-    return _mm_unpacklo_epi32(doubled, doubled);
-}
-
-// One bilinear sample in the low four 16-bit lanes (blue first), the arithmetic of bilinear_sampler;
-// p points at the top-left texel of the 2x2, all four inside the picture.
-[[gnu::always_inline]] inline __m128i bilinear_lanes(const std::uint32_t *p, int stride, int fx, int fy) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i across_w = weight_pair(256 - fx, fx);
-    const __m128i top = _mm_mullo_epi16(
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), zero), across_w);
-    const __m128i bottom = _mm_mullo_epi16(
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + stride)), zero), across_w);
-    // Each row's two texels summed: the top row's in the low half, the bottom row's in the high half.
-    const __m128i rows =
-        _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom)), 8);
-    const __m128i weighted = _mm_mullo_epi16(rows, weight_pair(256 - fy, fy));
-    return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
-}
-
-// x / 255 rounded in each 16-bit lane, for x in 0 .. 255 * 255: div255 four channels at a time.
-[[gnu::always_inline]] inline __m128i div255_lanes(__m128i x) {
-    x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-}
-
-// Bilinear alpha and light spans four pixels at a time, giving exactly the scalar loop's pixels: the
-// same integer steps in 16-bit lanes. Groups that touch the picture's edge go through the scalar loop.
-template <int Blend, bool Tinted, bool Covered>
-void fill_span_sse2(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv,
-                    const bilinear_sampler &sample, const paint &p, const std::uint8_t *seen,
-                    std::ptrdiff_t seen_stride, fixed off) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha_lane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i tint = _mm_set_epi16(0, short(p.tint_r[255]), short(p.tint_g[255]), short(p.tint_b[255]), 0,
-                                       short(p.tint_r[255]), short(p.tint_g[255]), short(p.tint_b[255]));
-    const auto last_i = static_cast<unsigned>(sample.width - 1);
-    const auto last_j = static_cast<unsigned>(sample.height - 1);
-    int px = lo;
-    for (;;) {
-        if constexpr (Covered) {
-            // Clear pixels are passed one at a time, so that each group starts on one that may show.
-            while (px < hi && !seen[((v + off) >> 32) * seen_stride + ((u + off) >> 32)])
-                ++px, u += du, v += dv;
-        }
-        if (px + 4 > hi) break;
-        const fixed uk[4] = {u, u + du, u + 2 * du, u + 3 * du}, vk[4] = {v, v + dv, v + 2 * dv, v + 3 * dv};
-        u += 4 * du, v += 4 * dv;
-        const int at_px = px;
-        px += 4;
-        std::ptrdiff_t at[4];
-        int fx[4], fy[4];
-        bool inner = true;
-        for (int k = 0; k < 4; ++k) {
-            const fixed us = uk[k] - fixed_half, vs = vk[k] - fixed_half;
-            const int i = static_cast<int>(us >> 32), j = static_cast<int>(vs >> 32);
-            fx[k] = static_cast<int>((us >> 24) & 0xFF);
-            fy[k] = static_cast<int>((vs >> 24) & 0xFF);
-            inner &= static_cast<unsigned>(i) < last_i && static_cast<unsigned>(j) < last_j;
-            at[k] = static_cast<std::ptrdiff_t>(j) * sample.stride + i;
-        }
-        if (!inner) {
-            for (int k = 0; k < 4; ++k)
-                fill_pixel<Blend, Tinted, Covered>(row[at_px + k], uk[k], vk[k], sample, p, seen, seen_stride,
-                                                   off);
-            continue;
-        }
-        const __m128i s01 =
-            _mm_unpacklo_epi64(bilinear_lanes(sample.pixels + at[0], sample.stride, fx[0], fy[0]),
-                               bilinear_lanes(sample.pixels + at[1], sample.stride, fx[1], fy[1]));
-        const __m128i s23 =
-            _mm_unpacklo_epi64(bilinear_lanes(sample.pixels + at[2], sample.stride, fx[2], fy[2]),
-                               bilinear_lanes(sample.pixels + at[3], sample.stride, fx[3], fy[3]));
-        const int a0 = p.alpha[_mm_extract_epi16(s01, 3)], a1 = p.alpha[_mm_extract_epi16(s01, 7)];
-        const int a2 = p.alpha[_mm_extract_epi16(s23, 3)], a3 = p.alpha[_mm_extract_epi16(s23, 7)];
-        if ((a0 | a1 | a2 | a3) == 0) continue;
-        __m128i c01 = s01, c23 = s23;
-        if constexpr (Tinted) {
-            c01 = div255_lanes(_mm_mullo_epi16(c01, tint));
-            c23 = div255_lanes(_mm_mullo_epi16(c23, tint));
-        }
-        c01 = _mm_or_si128(c01, alpha_lane);
-        c23 = _mm_or_si128(c23, alpha_lane);
-        __m128i *out = reinterpret_cast<__m128i *>(row + at_px);
-        const __m128i dst = _mm_loadu_si128(out);
-        const __m128i d01 = _mm_unpacklo_epi8(dst, zero), d23 = _mm_unpackhi_epi8(dst, zero);
-        if constexpr (Blend == blend_alpha) {
-            // lerp_texel with weight a + a / 128; a weight of 0 leaves the pixel as it was.
-            const __m128i w01 = weight_pair(a0 + (a0 >> 7), a1 + (a1 >> 7));
-            const __m128i w23 = weight_pair(a2 + (a2 >> 7), a3 + (a3 >> 7));
-            const __m128i k256 = _mm_set1_epi16(256);
-            const __m128i r01 = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(d01, _mm_sub_epi16(k256, w01)), _mm_mullo_epi16(c01, w01)), 8);
-            const __m128i r23 = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(d23, _mm_sub_epi16(k256, w23)), _mm_mullo_epi16(c23, w23)), 8);
-            _mm_storeu_si128(out, _mm_packus_epi16(r01, r23));
-        } else {
-            // Light: each channel plus the colour times the alpha, capped at 255; pixels of alpha 0 stay.
-            const __m128i av01 = weight_pair(a0, a1), av23 = weight_pair(a2, a3);
-            const __m128i r01 = _mm_add_epi16(d01, div255_lanes(_mm_mullo_epi16(c01, av01)));
-            const __m128i r23 = _mm_add_epi16(d23, div255_lanes(_mm_mullo_epi16(c23, av23)));
-            const __m128i lit = _mm_or_si128(_mm_packus_epi16(r01, r23), _mm_set1_epi32(int(0xFF000000u)));
-            const __m128i keep = _mm_cmpeq_epi32(_mm_set_epi32(a3, a2, a1, a0), zero);
-            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep, dst), _mm_andnot_si128(keep, lit)));
-        }
-    }
-    for (; px < hi; ++px, u += du, v += dv)
-        fill_pixel<Blend, Tinted, Covered>(row[px], u, v, sample, p, seen, seen_stride, off);
-}
-#endif
 
 // Fills pixels [lo, hi) of the row, u and v being the sample point at pixel lo. With `seen` (a coverage's
 // positions, `seen_stride` apart, a sample point moved by `off` to its position), pixels whose sample
@@ -290,7 +47,7 @@ void fill_span_sse2(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed 
 template <int Blend, bool Tinted, bool Covered, class Sampler>
 void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv,
                const Sampler &sample, const paint &p, const std::uint8_t *seen = nullptr,
-               std::ptrdiff_t seen_stride = 0, fixed off = 0, bool simd = false) {
+               std::ptrdiff_t seen_stride = 0, fixed off = 0) {
     if constexpr (Blend == blend_solid && !Tinted && std::is_same_v<Sampler, nearest_sampler>) {
         // Unscaled and unturned, a row of the picture lands texel for texel: a straight copy.
         if (du == fixed{1} << 32 && dv == 0) {
@@ -300,17 +57,11 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
             return;
         }
     }
-#if defined(__SSE2__)
-    if constexpr (std::is_same_v<Sampler, bilinear_sampler> &&
+    if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler> &&
                   (Blend == blend_alpha || Blend == blend_light)) {
-        if (simd) {
-            fill_span_sse2<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, seen, seen_stride,
-                                                   off);
-            return;
-        }
+        fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, seen, seen_stride, off);
+        return;
     }
-#endif
-    (void)simd;
     for (int px = lo; px < hi; ++px, u += du, v += dv)
         fill_pixel<Blend, Tinted, Covered>(row[px], u, v, sample, p, seen, seen_stride, off);
 }
@@ -413,22 +164,23 @@ void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sam
     // Where the sample is clear, every mode but solid leaves the pixel alone: only those can skip.
     // A bilinear sample point's position is that of the texel up and left of it, plus one.
     const coverage *skip = p.blend == blend_solid ? nullptr : cover;
-    const fixed off = std::is_same_v<Sampler, bilinear_sampler> ? fixed_half : 0;
-    const bool simd = simd_spans;
+    constexpr bool bilinear =
+        std::is_same_v<Sampler, bilinear_sampler> || std::is_same_v<Sampler, simd4_bilinear_sampler>;
+    const fixed off = bilinear ? fixed_half : 0;
     auto run = [&]<int Blend>() {
         walk_rows(fb, m, p, [&](std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv) {
             if (skip) {
                 const std::uint8_t *seen = skip->seen.data();
                 if (tinted)
                     fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, seen, skip->stride,
-                                                 off, simd);
+                                                 off);
                 else
                     fill_span<Blend, false, true>(row, lo, hi, u, v, du, dv, sample, p, seen, skip->stride,
-                                                  off, simd);
+                                                  off);
             } else if (tinted) {
-                fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, nullptr, 0, off, simd);
+                fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, nullptr, 0, off);
             } else {
-                fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, nullptr, 0, off, simd);
+                fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, nullptr, 0, off);
             }
         });
     };
@@ -513,9 +265,13 @@ void raster_picture(frame_buffer &fb, const texture_view &pic, bool filtered, st
     if (cover && ((outside >> 24) != 0 || cover->stride != pic.width + 1 ||
                   cover->seen.size() != static_cast<std::size_t>(cover->stride) * (pic.height + 1)))
         cover = nullptr;
-    if (filtered && p.transformed)
-        fill(fb, m, p, bilinear_sampler{pic.pixels, pic.stride, pic.width, pic.height, outside}, cover);
-    else
+    if (filtered && p.transformed) {
+        if (simd_spans)
+            fill(fb, m, p, simd4_bilinear_sampler{pic.pixels, pic.stride, pic.width, pic.height, outside},
+                 cover);
+        else
+            fill(fb, m, p, bilinear_sampler{pic.pixels, pic.stride, pic.width, pic.height, outside}, cover);
+    } else
         fill(fb, m, p, nearest_sampler{pic.pixels, pic.stride}, cover);
 }
 

@@ -62,8 +62,9 @@ paint make_paint(const draw_state &state);
 void raster_picture(frame_buffer &fb, const texture_view &pic, bool filtered, std::uint32_t outside, double x,
                     double y, double handle_x, double handle_y, const paint &p);
 
-// Whether blended bilinear spans may take the four-pixel SSE2 loop (on by default where the build has
-// SSE2). The pixels are the same either way; the scalar loop is the reference the tests compare with.
+// Whether bilinear draws take the four-lane vector loops (simd4.h: SSE2, WebAssembly SIMD128, or plain
+// loops elsewhere); on by default. The pixels are the same either way: the scalar loop is the reference
+// the tests compare with.
 void set_raster_simd(bool on);
 bool raster_simd();
 

@@ -31,6 +31,16 @@ class renderer {
     // Copies the screen's pixels of the given rectangle (wholly on the screen) into `out`, row after
     // row, as 0xFFRRGGBB: everything drawn so far counts.
     virtual void read(int x, int y, int width, int height, std::uint32_t *out) = 0;
+    // Copies the screen's pixels from (x, y) on into frame `frame` of image `image` in the renderer's own
+    // copy of it, the image's width by height, black where the rectangle leaves the screen and, when
+    // `masked`, pure black clear and everything else opaque. True when the renderer did so (a GPU copy):
+    // the core's texels of that frame are then stale and are taken back with take_grab only when something
+    // reads them. False (the default): the core grabs through read().
+    virtual bool grab(std::int32_t /*image*/, int /*frame*/, int /*x*/, int /*y*/, bool /*masked*/) {
+        return false;
+    }
+    // The texels of a frame this renderer grabbed, as the core's grab would have made them, row after row.
+    virtual void take_grab(std::int32_t /*image*/, int /*frame*/, std::uint32_t * /*out*/) {}
     // The pixels of an image changed in the store: a renderer that keeps a copy must take them again.
     virtual void image_changed(std::int32_t image) = 0;
     // Every image and font is being forgotten; ids will be given out again from 1.

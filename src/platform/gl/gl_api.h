@@ -45,6 +45,7 @@ namespace platform::gl {
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
     X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)         \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
     X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)         \
     X(PFNGLCREATESHADERPROC, CreateShader)                       \
     X(PFNGLDELETESHADERPROC, DeleteShader)                       \
@@ -60,7 +61,8 @@ namespace platform::gl {
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)             \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                           \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)           \
-    X(PFNGLUNIFORM1IPROC, Uniform1i)
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
+    X(PFNGLUNIFORM2IPROC, Uniform2i)
 
 struct api {
 #define SALTBURST_GL_MEMBER(type, name) type name = nullptr;

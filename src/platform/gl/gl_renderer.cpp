@@ -1,13 +1,16 @@
-// The GL renderer: draws queued as one instance record per quad, batched by texture, and
+// The GL renderer: draws queued as one instance record per quad, up to eight textures bound at once so a
+// frame is usually one draw call, and
 // drawn into an off-screen 640 x 480 target whose fragment shader repeats the software rasterizer's
 // pixel-centre coverage, sampling, mask test and blend arithmetic.
 #include "platform/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -69,9 +72,14 @@ struct instance {
     float alpha;
     float kind;  // how the quad is coloured: one of the sample_* values
     float mode;  // the blend mode
+    float unit;  // which of the bound textures it samples: 0 .. draw_units - 1
     std::uint8_t tint[4];
 };
 constexpr float sample_nearest = 0, sample_bilinear = 1, sample_flat = 2;
+
+// How many textures one draw call can sample, bound to units 1 .. draw_units (GL 3.3 guarantees 16);
+// unit 0 is left for uploads and the grab.
+constexpr int draw_units = 8;
 
 // Screen pixels map to y-down coordinates with row 0 of the target as the top of the screen, so
 // gl_FragCoord is the rasterizer's pixel centre as it is, and reading rows back needs no flip.
@@ -82,7 +90,7 @@ layout(location = 2) in vec4 a_fwd;
 layout(location = 3) in vec4 a_inv;
 layout(location = 4) in vec2 a_size;
 layout(location = 5) in vec2 a_offset;
-layout(location = 6) in vec3 a_alpha_kind_mode;
+layout(location = 6) in vec4 a_alpha_kind_mode_unit;
 layout(location = 7) in vec4 a_tint;
 flat out vec2 v_origin;
 flat out vec2 v_handle;
@@ -92,6 +100,7 @@ flat out vec2 v_offset;
 flat out float v_alpha;
 flat out int v_kind;
 flat out int v_mode;
+flat out int v_unit;
 flat out vec3 v_tint;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
@@ -105,15 +114,17 @@ void main() {
     v_inv = a_inv;
     v_size = a_size;
     v_offset = a_offset;
-    v_alpha = a_alpha_kind_mode.x;
-    v_kind = int(a_alpha_kind_mode.y);
-    v_mode = int(a_alpha_kind_mode.z);
+    v_alpha = a_alpha_kind_mode_unit.x;
+    v_kind = int(a_alpha_kind_mode_unit.y);
+    v_mode = int(a_alpha_kind_mode_unit.z);
+    v_unit = int(a_alpha_kind_mode_unit.w);
     v_tint = a_tint.rgb;
 }
 )";
 
-constexpr const char *fragment_source = R"(#version 330 core
-uniform sampler2D u_texture;
+// The fragment shader's inputs and main routine; fragment_source() puts the blend-mode and sample-kind
+// codes in front and the sampling of the bound textures between.
+constexpr const char *fragment_inputs = R"(
 flat in vec2 v_origin;
 flat in vec2 v_handle;
 flat in vec4 v_inv;
@@ -122,7 +133,11 @@ flat in vec2 v_offset;
 flat in float v_alpha;
 flat in int v_kind;
 flat in int v_mode;
+flat in int v_unit;
 flat in vec3 v_tint;
+)";
+
+constexpr const char *fragment_main = R"(
 // Every mode is one blend, result = colour + destination x factor, so modes never split a batch.
 // The factor's alpha of 1 keeps the target's alpha as it is.
 layout(location = 0, index = 0) out vec4 o_colour;
@@ -131,36 +146,86 @@ void main() {
     vec2 d = gl_FragCoord.xy - v_origin;
     vec2 t = vec2(v_inv.x * d.x + v_inv.y * d.y, v_inv.z * d.x + v_inv.w * d.y) + v_handle;
     if (t.x < 0.0 || t.y < 0.0 || t.x >= v_size.x || t.y >= v_size.y) discard;
-    vec4 s;
-    if (v_kind == 2)
-        s = vec4(1.0);
-    else if (v_kind == 1)
-        s = textureLod(u_texture, (v_offset + t) / vec2(textureSize(u_texture, 0)), 0.0);
-    else
-        s = texelFetch(u_texture, ivec2(v_offset + floor(t)), 0);
+    vec4 s = v_kind == SAMPLE_FLAT ? vec4(1.0) : sample_unit(v_unit, t);
     vec3 c = s.rgb * v_tint;
-    if (v_mode == 2) {
+    if (v_mode == BLEND_SOLID) {
         o_colour = vec4(c, 0.0);
         o_factor = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
     float sa = floor(s.a * 255.0 + 0.5);
     if (sa == 0.0) discard;
-    if (v_mode >= 3) {
+    if (v_mode == BLEND_ALPHA || v_mode == BLEND_LIGHT || v_mode == BLEND_SHADE) {
         float a = floor(sa * v_alpha + 0.5) / 255.0;
         if (a == 0.0) discard;
-        if (v_mode == 5) {
+        if (v_mode == BLEND_SHADE) {
             o_colour = vec4(0.0);
             o_factor = vec4(c * a + (1.0 - a), 1.0);
         } else {
             o_colour = vec4(c * a, 0.0);
-            o_factor = vec4(vec3(v_mode == 4 ? 1.0 : 1.0 - a), 1.0);
+            o_factor = vec4(vec3(v_mode == BLEND_LIGHT ? 1.0 : 1.0 - a), 1.0);
         }
         return;
     }
     if (sa * v_alpha < 127.5) discard;
     o_colour = vec4(c, 0.0);
     o_factor = vec4(0.0, 0.0, 0.0, 1.0);
+}
+)";
+
+// The fragment shader with the codes it compares taken from the C++ constants, so the two cannot drift.
+std::string fragment_source() {
+    std::string s = "#version 330 core\n";
+    auto define = [&](const char *name, int value) {
+        s += "#define ";
+        s += name;
+        s += ' ';
+        s += std::to_string(value);
+        s += '\n';
+    };
+    define("BLEND_MASK", blend_mask);
+    define("BLEND_SOLID", blend_solid);
+    define("BLEND_ALPHA", blend_alpha);
+    define("BLEND_LIGHT", blend_light);
+    define("BLEND_SHADE", blend_shade);
+    define("SAMPLE_NEAREST", static_cast<int>(sample_nearest));
+    define("SAMPLE_BILINEAR", static_cast<int>(sample_bilinear));
+    define("SAMPLE_FLAT", static_cast<int>(sample_flat));
+    // GLSL 3.30 indexes sampler arrays by constants only: one branch per bound texture. Bilinear samples
+    // are filtered by the texture unit, nearest ones fetched whole.
+    s += fragment_inputs;
+    s += "uniform sampler2D u_textures[" + std::to_string(draw_units) + "];\n";
+    s += "vec4 sample_unit(int unit, vec2 t) {\n";
+    for (int k = 0; k < draw_units; ++k) {
+        const std::string u = "u_textures[" + std::to_string(k) + "]";
+        s += "    if (unit == " + std::to_string(k) + ") return v_kind == SAMPLE_BILINEAR ? textureLod(" + u +
+             ", (v_offset + t) / vec2(textureSize(" + u + ", 0)), 0.0) : texelFetch(" + u +
+             ", ivec2(v_offset + floor(t)), 0);\n";
+    }
+    s += "    return vec4(0.0);\n}\n";
+    return s + fragment_main;
+}
+
+// The grab: a quad over one frame of an image's texture, each texel taking the screen pixel u_shift away,
+// black off the screen, and pure black made clear for a masked image (what the core's grab does).
+constexpr const char *grab_vertex_source = R"(#version 330 core
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char *grab_fragment_source = R"(#version 330 core
+uniform sampler2D u_screen;
+uniform ivec2 u_shift;
+uniform int u_masked;
+out vec4 o_colour;
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy) + u_shift;
+    vec3 c = vec3(0.0);
+    if (all(greaterThanEqual(at, ivec2(0))) && all(lessThan(at, textureSize(u_screen, 0))))
+        c = texelFetch(u_screen, at, 0).rgb;
+    o_colour = u_masked != 0 && c == vec3(0.0) ? vec4(0.0) : vec4(c, 1.0);
 }
 )";
 
@@ -190,12 +255,6 @@ struct atlas_texture {
     std::unordered_set<std::ptrdiff_t> glyphs;  // texel offsets of the glyphs known to be uploaded
 };
 
-struct batch {
-    GLuint texture = 0;
-    int first = 0;
-    int count = 0;
-};
-
 class renderer_impl final : public gl_renderer {
   public:
     explicit renderer_impl(const api &gl) : gl_(gl) {}
@@ -213,6 +272,7 @@ class renderer_impl final : public gl_renderer {
     }
     void forget_images() override {
         flush();
+        bound_.fill(0);
         images_.clear();
         atlases_.clear();
     }
@@ -222,23 +282,40 @@ class renderer_impl final : public gl_renderer {
         forget_images();
         seen_resets_ = image_store_resets();
     }
+    bool grab(std::int32_t image, int frame, int x, int y, bool masked) override;
+    void take_grab(std::int32_t image, int frame, std::uint32_t *out) override;
     void present(int window_h, int x, int y, int w, int h) override;
     void flush() override;
+    void finish() override { gl_.Finish(); }
 
   private:
     gl_name make_texture(int width, int height, const std::uint32_t *pixels);
     const image_texture *texture_for(std::int32_t image);
+    // A one-frame image's texture made anew, transparent black throughout; null when it is too large.
+    const image_texture *blank_texture_for(std::int32_t image, const image_rec &rec);
     atlas_texture *atlas_for(std::int32_t font_id);
     // Fills the geometry and state of a quad; false when the state can show nothing.
     bool place(instance &q, double x, double y, double handle_x, double handle_y, double width, double height,
                const draw_state &s, bool &transformed) const;
+    // Queues a quad sampling `texture` (0: none); a ninth texture first draws what is queued.
     void queue(instance &q, GLuint texture, int mode);
+    // Links a program from its two shaders; false with the reason in `error`.
+    bool link(const char *vertex, const char *fragment, gl_name &out, std::string &error);
+    // Points the image framebuffer at an image's texture.
+    void attach_image(GLuint texture);
 
     api gl_;
-    gl_name program_, vertex_array_, buffer_, target_texture_, framebuffer_, white_;
+    gl_name program_, vertex_array_, buffer_, target_texture_, framebuffer_;
+    // The grab's program, its uniforms, an empty vertex array for its quad, and the framebuffer that
+    // draws into (or reads from) an image's texture.
+    gl_name grab_program_, grab_vertex_array_, image_framebuffer_;
+    GLint grab_shift_ = -1, grab_masked_ = -1;
     int max_texture_ = 0;
     std::vector<instance> instances_;
-    std::vector<batch> batches_;
+    // The textures the queued instances sample, by unit; and what each unit has bound now (0: not known,
+    // as after a texture was made or deleted, since GL may give its name out again).
+    std::vector<GLuint> queued_textures_;
+    std::array<GLuint, draw_units> bound_{};
     std::unordered_map<std::int32_t, image_texture> images_;
     std::unordered_map<std::int32_t, atlas_texture> atlases_;
     bool too_large_noted_ = false;
@@ -268,26 +345,23 @@ bool renderer_impl::init(std::string &error) {
     }
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_);
 
-    gl_name vs, fs;
-    if (!compile(gl_, GL_VERTEX_SHADER, vertex_source, vs, error) ||
-        !compile(gl_, GL_FRAGMENT_SHADER, fragment_source, fs, error))
+    if (!link(vertex_source, fragment_source().c_str(), program_, error) ||
+        !link(grab_vertex_source, grab_fragment_source, grab_program_, error))
         return false;
-    program_ = gl_name(&gl_, gl_.CreateProgram(), delete_program);
-    gl_.AttachShader(program_.get(), vs.get());
-    gl_.AttachShader(program_.get(), fs.get());
-    gl_.LinkProgram(program_.get());
-    GLint linked = 0;
-    gl_.GetProgramiv(program_.get(), GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        gl_.GetProgramInfoLog(program_.get(), sizeof log, nullptr, log);
-        error = std::string("shaders do not link: ") + log;
-        return false;
-    }
+    gl_.UseProgram(grab_program_.get());
+    gl_.Uniform1i(gl_.GetUniformLocation(grab_program_.get(), "u_screen"), 0);
+    grab_shift_ = gl_.GetUniformLocation(grab_program_.get(), "u_shift");
+    grab_masked_ = gl_.GetUniformLocation(grab_program_.get(), "u_masked");
     gl_.UseProgram(program_.get());
-    gl_.Uniform1i(gl_.GetUniformLocation(program_.get(), "u_texture"), 0);
+    for (int k = 0; k < draw_units; ++k)
+        gl_.Uniform1i(
+            gl_.GetUniformLocation(program_.get(), ("u_textures[" + std::to_string(k) + "]").c_str()), k + 1);
 
     GLuint n = 0;
+    gl_.GenVertexArrays(1, &n);
+    grab_vertex_array_ = gl_name(&gl_, n, delete_vertex_array);
+    gl_.GenFramebuffers(1, &n);
+    image_framebuffer_ = gl_name(&gl_, n, delete_framebuffer);
     gl_.GenVertexArrays(1, &n);
     vertex_array_ = gl_name(&gl_, n, delete_vertex_array);
     gl_.BindVertexArray(n);
@@ -298,6 +372,19 @@ bool renderer_impl::init(std::string &error) {
         gl_.EnableVertexAttribArray(a);
         gl_.VertexAttribDivisor(a, 1);
     }
+    // Every draw starts at the buffer's first record, so the attributes are pointed once.
+    auto attribute = [&](GLuint index, GLint count, GLenum type, GLboolean normalise, std::size_t at) {
+        gl_.VertexAttribPointer(index, count, type, normalise, sizeof(instance),
+                                reinterpret_cast<const void *>(at));
+    };
+    attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(instance, origin));
+    attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(instance, handle));
+    attribute(2, 4, GL_FLOAT, GL_FALSE, offsetof(instance, fwd));
+    attribute(3, 4, GL_FLOAT, GL_FALSE, offsetof(instance, inv));
+    attribute(4, 2, GL_FLOAT, GL_FALSE, offsetof(instance, size));
+    attribute(5, 2, GL_FLOAT, GL_FALSE, offsetof(instance, offset));
+    attribute(6, 4, GL_FLOAT, GL_FALSE, offsetof(instance, alpha));
+    attribute(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(instance, tint));
 
     gl_.ActiveTexture(GL_TEXTURE0);
     target_texture_ = make_texture(screen_width, screen_height, nullptr);
@@ -309,8 +396,21 @@ bool renderer_impl::init(std::string &error) {
         error = "no off-screen 640 x 480 RGBA8 target";
         return false;
     }
-    const std::uint32_t white = 0xFFFFFFFFu;
-    white_ = make_texture(1, 1, &white);
+    {
+        const std::uint32_t white = 0xFFFFFFFFu;
+        // One grab into a scrap texture now, so a driver that builds its shader code on first use (Mesa
+        // does) does so here rather than in the frame that pauses the game.
+        const gl_name scrap = make_texture(1, 1, &white);
+        attach_image(scrap.get());
+        gl_.UseProgram(grab_program_.get());
+        gl_.BindVertexArray(grab_vertex_array_.get());
+        gl_.BindTexture(GL_TEXTURE_2D, target_texture_.get());
+        gl_.Viewport(0, 0, 1, 1);
+        gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl_.BindVertexArray(vertex_array_.get());
+        gl_.UseProgram(program_.get());
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+    }
     gl_.Viewport(0, 0, screen_width, screen_height);
     gl_.Enable(GL_BLEND);
     gl_.BlendFunc(GL_ONE, GL_SRC1_COLOR);
@@ -322,10 +422,29 @@ bool renderer_impl::init(std::string &error) {
     return true;
 }
 
+bool renderer_impl::link(const char *vertex, const char *fragment, gl_name &out, std::string &error) {
+    gl_name vs, fs;
+    if (!compile(gl_, GL_VERTEX_SHADER, vertex, vs, error) ||
+        !compile(gl_, GL_FRAGMENT_SHADER, fragment, fs, error))
+        return false;
+    out = gl_name(&gl_, gl_.CreateProgram(), delete_program);
+    gl_.AttachShader(out.get(), vs.get());
+    gl_.AttachShader(out.get(), fs.get());
+    gl_.LinkProgram(out.get());
+    GLint linked = 0;
+    gl_.GetProgramiv(out.get(), GL_LINK_STATUS, &linked);
+    if (linked) return true;
+    char log[1024] = {};
+    gl_.GetProgramInfoLog(out.get(), sizeof log, nullptr, log);
+    error = std::string("shaders do not link: ") + log;
+    return false;
+}
+
 gl_name renderer_impl::make_texture(int width, int height, const std::uint32_t *pixels) {
     GLuint n = 0;
     gl_.GenTextures(1, &n);
     gl_name t(&gl_, n, delete_texture);
+    bound_.fill(0);  // the texture it replaces may have been bound, and its name may come back
     gl_.BindTexture(GL_TEXTURE_2D, n);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -371,6 +490,23 @@ const image_texture *renderer_impl::texture_for(std::int32_t image) {
                 staging.data() + (static_cast<std::size_t>(oy) + j) * tw + static_cast<std::size_t>(ox));
     }
     t.texture = make_texture(static_cast<int>(tw), static_cast<int>(th), staging.data());
+    t.dirty = false;
+    return &t;
+}
+
+const image_texture *renderer_impl::blank_texture_for(std::int32_t image, const image_rec &rec) {
+    follow_store();
+    const std::int64_t tw = std::int64_t{rec.width} + 2, th = std::int64_t{rec.height} + 2;
+    if (tw > max_texture_ || th > max_texture_) return nullptr;
+    image_texture &t = images_[image];
+    t.width = rec.width;
+    t.height = rec.height;
+    t.rows = 1;
+    t.texture = make_texture(static_cast<int>(tw), static_cast<int>(th), nullptr);
+    attach_image(t.texture.get());
+    gl_.ClearColor(0, 0, 0, 0);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
     t.dirty = false;
     return &t;
 }
@@ -426,18 +562,25 @@ bool renderer_impl::place(instance &q, double x, double y, double handle_x, doub
 
 void renderer_impl::queue(instance &q, GLuint texture, int mode) {
     q.mode = static_cast<float>(mode);
-    if (batches_.empty() || (texture != 0 && batches_.back().texture != texture)) {
-        // A flat rectangle samples nothing: it joins whatever texture the batch has.
-        batches_.push_back({texture != 0 ? texture : white_.get(), static_cast<int>(instances_.size()), 0});
+    int unit = 0;  // a flat rectangle samples nothing: any unit serves
+    if (texture != 0) {
+        const auto at = std::find(queued_textures_.begin(), queued_textures_.end(), texture);
+        if (at != queued_textures_.end()) {
+            unit = static_cast<int>(at - queued_textures_.begin());
+        } else {
+            if (queued_textures_.size() == draw_units) flush();
+            unit = static_cast<int>(queued_textures_.size());
+            queued_textures_.push_back(texture);
+        }
     }
-    ++batches_.back().count;
+    q.unit = static_cast<float>(unit);
     instances_.push_back(q);
 }
 
 void renderer_impl::clear() {
     // Whatever was queued would be covered: it is dropped rather than drawn.
     instances_.clear();
-    batches_.clear();
+    queued_textures_.clear();
     gl_.ClearColor(0, 0, 0, 1);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
 }
@@ -498,28 +641,20 @@ void renderer_impl::text(std::int32_t font_id, std::span<const placed_glyph> gly
 
 void renderer_impl::flush() {
     if (instances_.empty()) return;
+    // A fresh store for the buffer each time (the driver orphans the one still being drawn from), and one
+    // draw call for every queued quad; units keep their textures from one flush to the next.
     gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(instance)),
                    instances_.data(), GL_STREAM_DRAW);
-    for (const batch &b : batches_) {
-        gl_.BindTexture(GL_TEXTURE_2D, b.texture);
-        // GL 3.3 has no base instance: the attributes start at the batch's first record instead.
-        const std::size_t base = static_cast<std::size_t>(b.first) * sizeof(instance);
-        auto attribute = [&](GLuint index, GLint n, GLenum type, GLboolean normalise, std::size_t at) {
-            gl_.VertexAttribPointer(index, n, type, normalise, sizeof(instance),
-                                    reinterpret_cast<const void *>(base + at));
-        };
-        attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(instance, origin));
-        attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(instance, handle));
-        attribute(2, 4, GL_FLOAT, GL_FALSE, offsetof(instance, fwd));
-        attribute(3, 4, GL_FLOAT, GL_FALSE, offsetof(instance, inv));
-        attribute(4, 2, GL_FLOAT, GL_FALSE, offsetof(instance, size));
-        attribute(5, 2, GL_FLOAT, GL_FALSE, offsetof(instance, offset));
-        attribute(6, 3, GL_FLOAT, GL_FALSE, offsetof(instance, alpha));
-        attribute(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(instance, tint));
-        gl_.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
+    for (std::size_t k = 0; k < queued_textures_.size(); ++k) {
+        if (bound_[k] == queued_textures_[k]) continue;
+        gl_.ActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(k));
+        gl_.BindTexture(GL_TEXTURE_2D, queued_textures_[k]);
+        bound_[k] = queued_textures_[k];
     }
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(instances_.size()));
     instances_.clear();
-    batches_.clear();
+    queued_textures_.clear();
 }
 
 void renderer_impl::read(int x, int y, int width, int height, std::uint32_t *out) {
@@ -531,14 +666,77 @@ void renderer_impl::read(int x, int y, int width, int height, std::uint32_t *out
     for (std::size_t i = 0; i < n; ++i) out[i] |= 0xFF000000u;
 }
 
+void renderer_impl::attach_image(GLuint texture) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, image_framebuffer_.get());
+    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
+bool renderer_impl::grab(std::int32_t image, int frame, int x, int y, bool masked) {
+    const image_rec *rec = find_image(image);
+    if (!rec || !rec->has_frame(frame)) return false;
+    flush();
+    const image_texture *t = nullptr;
+    if (auto it = images_.find(image); rec->frames == 1 && (it == images_.end() || it->second.dirty)) {
+        // The grab covers the whole picture: a texture made blank on the GPU serves, with no upload of
+        // texels that are about to be replaced (the pause picture is 640 x 480).
+        t = blank_texture_for(image, *rec);
+    } else {
+        t = texture_for(image);
+    }
+    if (!t) return false;
+    float ox = 0, oy = 0;
+    t->frame_offset(frame, ox, oy);
+    const int fx = static_cast<int>(ox), fy = static_cast<int>(oy);
+    attach_image(t->texture.get());
+    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+        return false;
+    }
+    gl_.Viewport(fx, fy, t->width, t->height);
+    gl_.Disable(GL_BLEND);
+    gl_.UseProgram(grab_program_.get());
+    gl_.Uniform2i(grab_shift_, x - fx, y - fy);
+    gl_.Uniform1i(grab_masked_, masked ? 1 : 0);
+    gl_.BindVertexArray(grab_vertex_array_.get());
+    gl_.BindTexture(GL_TEXTURE_2D, target_texture_.get());
+    gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // Back to drawing the screen.
+    gl_.BindVertexArray(vertex_array_.get());
+    gl_.UseProgram(program_.get());
+    gl_.Enable(GL_BLEND);
+    gl_.Viewport(0, 0, screen_width, screen_height);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+    return true;
+}
+
+void renderer_impl::take_grab(std::int32_t image, int frame, std::uint32_t *out) {
+    auto it = images_.find(image);
+    if (it == images_.end() || it->second.dirty) return;
+    const image_texture &t = it->second;
+    float ox = 0, oy = 0;
+    t.frame_offset(frame, ox, oy);
+    attach_image(t.texture.get());
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl_.ReadPixels(static_cast<int>(ox), static_cast<int>(oy), t.width, t.height, GL_BGRA,
+                   GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+}
+
 void renderer_impl::present(int window_h, int x, int y, int w, int h) {
     flush();
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl_.ClearColor(0, 0, 0, 1);
-    gl_.Clear(GL_COLOR_BUFFER_BIT);
+    // The bars around the picture are black; a picture centred from the corner down the whole height
+    // fills the window and leaves none.
+    if (x != 0 || y != 0 || h != window_h) {
+        gl_.ClearColor(0, 0, 0, 1);
+        gl_.Clear(GL_COLOR_BUFFER_BIT);
+    }
     // The target's row 0 is the top of the picture; the window's is the bottom.
+    // At one window pixel per picture pixel nearest and linear filtering agree, and nearest is a plain copy.
+    const GLenum filter = w == screen_width && h == screen_height ? GL_NEAREST : GL_LINEAR;
     gl_.BlitFramebuffer(0, 0, screen_width, screen_height, x, window_h - y, x + w, window_h - y - h,
-                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                        GL_COLOR_BUFFER_BIT, filter);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
 }
 

@@ -22,6 +22,8 @@ class gl_renderer : public renderer {
     virtual void present(int window_h, int x, int y, int w, int h) = 0;
     // Issues every draw queued so far to GL.
     virtual void flush() = 0;
+    // Waits until GL has drawn everything issued so far.
+    virtual void finish() = 0;
 };
 
 }  // namespace platform::gl

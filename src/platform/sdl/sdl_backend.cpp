@@ -1,23 +1,29 @@
-// The desktop backend: an SDL window shown full-screen and letterboxed (drawn with GL where it can be
-// had), its events, the frame pacing, the first joystick and the audio device.
+// The desktop backend: an SDL window shown full-screen or in a window, letterboxed (drawn with GL where
+// it can be had), its events, the frame pacing, the pads, the audio device, and where files are kept.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/core/core.h"
+#include "platform/core/file_place.h"
 #include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_pacing.h"
+#include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_x11.h"
@@ -29,9 +35,6 @@ using sdl::pacing_clock;
 
 struct window_deleter {
     void operator()(SDL_Window *w) const { SDL_DestroyWindow(w); }
-};
-struct joystick_deleter {
-    void operator()(SDL_Joystick *j) const { SDL_JoystickClose(j); }
 };
 
 // One SDL subsystem, started for as long as this lives.
@@ -151,27 +154,24 @@ class sdl_backend final : public backend {
         if (video_) SDL_ShowCursor(SDL_DISABLE);
     }
     int joy_count() override;
-    void end_program() override {
-        release();
-        std::exit(0);
-    }
+    void end_program() override;
 
   private:
     void pump();
     void handle(const SDL_Event &e);
-    void open_joystick(int index);
-    void close_joystick();
     void follow_window_size();
+    void switch_window_mode();
+    void follow_activity();
     void lose_window();
     void release();
 
     std::string title_;
     const pacing_clock::time_point start_ = pacing_clock::now();
     subsystem video_;
-    subsystem joystick_subsystem_;
+    subsystem pad_subsystem_;
     std::unique_ptr<SDL_Window, window_deleter> window_;
     std::unique_ptr<sdl::presenter> presenter_;
-    std::unique_ptr<SDL_Joystick, joystick_deleter> joystick_;
+    std::unique_ptr<sdl::pads> pads_;
     audio_device audio_;
     sdl::event_translator events_;
     sdl::frame_schedule schedule_;
@@ -179,6 +179,9 @@ class sdl_backend final : public backend {
     bool pointer_hidden_ = false;
     bool window_gone_ = false;
     bool released_ = false;
+    bool full_screen_ = true;
+    bool pointer_to_follow_ = false;     // the window changed size on a switch: move the pointer with it
+    bool screen_saver_allowed_ = false;  // SDL keeps the screen saver off from the start
     sdl::end_signals end_signals_;
     bool ending_ = false;  // an end signal came: the game ends as on a close request, even while inactive
 };
@@ -197,6 +200,7 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
     // Full screen is a borderless window covering the whole desktop, also asked to be full-screen:
     // a window manager makes it so, and an X server without one still maps it over the whole screen
     // (a plain full-screen request alone is not honoured there and leaves a small window).
+    full_screen_ = fullscreen;
     const Uint32 flags =
         fullscreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
     const int x = fullscreen ? bounds.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -255,14 +259,17 @@ void sdl_backend::present(const frame_buffer &frame) {
         if (vsync_check_.presented(pacing_clock::now()) == sdl::vsync_check::verdict::fails)
             presenter_->stop_sync();
     } else {
+        // The frame is drawn before the wait, so only the swap itself comes after the due time.
+        presenter_->prepare(frame);
         sdl::wait_until(schedule_.frame_ready(pacing_clock::now()));
-        presenter_->show(frame);
+        presenter_->swap();
     }
     pump();
 }
 
 bool sdl_backend::window_inactive() {
     pump();
+    follow_activity();
     if (!events_.inactive() || window_gone_ || ending_) return false;
     // The game asks again and again while inactive: wait for the next event rather than spin.
     SDL_Event e;
@@ -295,27 +302,15 @@ void sdl_backend::warp_pointer(int x, int y) {
     if (w.picture.x != x || w.picture.y != y) input_mouse_position(w.picture.x, w.picture.y);
 }
 
+// Pads are opened as game controllers where SDL has a mapping for them: its own, SDL_GAMECONTROLLERCONFIG,
+// and a gamecontrollerdb.txt beside the sounds or in the player's folder. From here on they come and go.
 int sdl_backend::joy_count() {
-    if (!joystick_subsystem_) joystick_subsystem_ = subsystem(SDL_INIT_JOYSTICK);
-    if (!joystick_subsystem_) return 0;
-    const int count = std::max(SDL_NumJoysticks(), 0);
-    if (!joystick_ && count > 0) open_joystick(0);
-    return count;
-}
-
-void sdl_backend::open_joystick(int index) {
-    joystick_.reset(SDL_JoystickOpen(index));
-    if (!joystick_) return;
-    events_.set_joystick(SDL_JoystickInstanceID(joystick_.get()));
-    const int axes = std::min(SDL_JoystickNumAxes(joystick_.get()), 2);
-    for (int a = 0; a < axes; ++a)
-        input_joy_axis(a, sdl::axis_value(SDL_JoystickGetAxis(joystick_.get(), a)));
-}
-
-void sdl_backend::close_joystick() {
-    events_.release_joystick();
-    events_.set_joystick(std::nullopt);
-    joystick_.reset();
+    if (pads_) return pads_->count();
+    pad_subsystem_ = subsystem(SDL_INIT_GAMECONTROLLER);
+    if (!pad_subsystem_) return 0;
+    sdl::add_mapping_files(data_folders());
+    pads_ = std::make_unique<sdl::pads>();
+    return pads_->open_present();
 }
 
 void sdl_backend::pump() {
@@ -341,24 +336,67 @@ void sdl_backend::handle(const SDL_Event &e) {
         if (!window_gone_) lose_window();
         return;
     }
-    switch (e.type) {
-        case SDL_JOYDEVICEADDED:
-            if (!joystick_) open_joystick(e.jdevice.which);
-            return;
-        case SDL_JOYDEVICEREMOVED:
-            if (events_.joystick() && e.jdevice.which == *events_.joystick()) {
-                close_joystick();
-                if (SDL_NumJoysticks() > 0) open_joystick(0);
-            }
-            return;
-        default:
-            break;
-    }
+    if (pads_) pads_->take(e);
     events_.take(e);
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
         follow_window_size();
+        // After a switch the system pointer is put back over the picture pixel the game points at.
+        if (std::exchange(pointer_to_follow_, false)) warp_pointer(mouse_x(), mouse_y());
     }
+    if (events_.take_window_switch()) switch_window_mode();
+}
+
+// Switches between full screen on the desktop's mode and a resizable window, twice the picture's size
+// where that fits. The game's state is untouched; the pointer mapping follows the size the window gets.
+void sdl_backend::switch_window_mode() {
+    if (!window_ || window_gone_) return;
+    SDL_Window *w = window_.get();
+    const int display = std::max(SDL_GetWindowDisplayIndex(w), 0);
+    SDL_Rect bounds{0, 0, screen_width, screen_height};
+    SDL_GetDisplayBounds(display, &bounds);
+    full_screen_ = !full_screen_;
+    if (full_screen_) {
+        // As at start-up: a borderless window over the whole display, also asked to be full-screen.
+        SDL_SetWindowResizable(w, SDL_FALSE);
+        SDL_SetWindowBordered(w, SDL_FALSE);
+        SDL_SetWindowPosition(w, bounds.x, bounds.y);
+        SDL_SetWindowSize(w, bounds.w, bounds.h);
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_Rect usable = bounds;
+        SDL_GetDisplayUsableBounds(display, &usable);
+        const int scale = usable.w >= 2 * screen_width && usable.h >= 2 * screen_height ? 2 : 1;
+        SDL_SetWindowFullscreen(w, 0);
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowResizable(w, SDL_TRUE);
+        SDL_SetWindowSize(w, scale * screen_width, scale * screen_height);
+        SDL_SetWindowPosition(w, static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                              static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
+    }
+    follow_window_size();
+    pointer_to_follow_ = true;
+}
+
+// The screen saver stays off while the game is the active window, and may come while it is not.
+void sdl_backend::follow_activity() {
+    const bool allow = events_.inactive() || window_gone_;
+    if (allow == screen_saver_allowed_) return;
+    screen_saver_allowed_ = allow;
+    if (allow)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+// The game has waited for its music and written its files: the process ends at once, and the window
+// with it as the display server lets go of a client's windows, without waiting for the audio thread or
+// the GL driver to wind down (hiding the window first would wait for the server's answer). Only what
+// is still buffered on the standard streams is written out first.
+void sdl_backend::end_program() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 // Everything goes in the reverse order of its making; the audio first, so that the mixer is no
@@ -366,8 +404,8 @@ void sdl_backend::handle(const SDL_Event &e) {
 void sdl_backend::release() {
     if (std::exchange(released_, true)) return;
     audio_.close();
-    joystick_.reset();
-    joystick_subsystem_ = subsystem();
+    pads_.reset();
+    pad_subsystem_ = subsystem();
     presenter_.reset();
     window_.reset();
     sdl::unwatch_window();
@@ -378,5 +416,47 @@ void sdl_backend::release() {
 }  // namespace
 
 void install_sdl_backend() { install_backend(std::make_unique<sdl_backend>()); }
+
+namespace {
+
+std::string environment(const char *name) {
+    const char *value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// $HOME, else the password database's home folder.
+std::string home_folder() {
+    std::string home = environment("HOME");
+    if (!home.empty()) return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr)
+        home = found->pw_dir;
+    return home;
+}
+
+}  // namespace
+
+void place_desktop_files(const std::filesystem::path &checkout_data) {
+    place_survey survey;
+    std::error_code ec;
+    survey.working_dir = std::filesystem::current_path(ec);
+    // SDL finds the executable's own folder, through any links to it.
+    if (char *base = SDL_GetBasePath(); base != nullptr) {
+        survey.exe_dir = base;
+        SDL_free(base);
+    }
+    survey.data_from_exe = installed_data_candidates(checkout_data);
+    survey.xdg_data_home = environment("XDG_DATA_HOME");
+    survey.home = home_folder();
+    survey.writable = folder_writable;
+    const file_place place = choose_file_place(survey);
+    if (!place.working_dir && place.installed.empty())
+        std::fprintf(stderr, "saltburst: no sound files beside %s; playing without sound\n",
+                     survey.exe_dir.empty() ? "the program" : survey.exe_dir.c_str());
+    use_file_place(place);
+}
 
 }  // namespace platform

@@ -50,6 +50,17 @@ class gl_screen {
     gl::gl_renderer &renderer() { return *renderer_; }
     void make_current() { SDL_GL_MakeCurrent(window_, context_.get()); }
 
+    // Draws the picture into the window's back buffer and waits until the drawing is done, so that the
+    // swap that follows shows it at once.
+    void prepare() {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        const letterbox box = fit_picture(w, h);
+        renderer_->present(h, box.x, box.y, box.w, box.h);
+        renderer_->finish();
+    }
+    void swap() { SDL_GL_SwapWindow(window_); }
     void show() {
         int w = 0;
         int h = 0;
@@ -71,7 +82,8 @@ class gl_presenter final : public presenter {
         : screen_(std::move(screen)), synced_(synced) {}
 
     // The frame buffer is not used: the GL renderer has drawn the picture already.
-    void show(const frame_buffer &) override { screen_->show(); }
+    void prepare(const frame_buffer &) override { screen_->prepare(); }
+    void swap() override { screen_->swap(); }
     bool synced() const override { return synced_; }
     void stop_sync() override {
         SDL_GL_SetSwapInterval(0);

@@ -1,5 +1,5 @@
-// The desktop's events turned into the core's input: letterbox mapping, key codes, joystick axes,
-// focus and close requests.
+// The desktop's events turned into the core's input: letterbox mapping, key codes, axis readings,
+// focus, close requests and the full-screen key.
 #include "platform/sdl/sdl_input.h"
 
 #include <algorithm>
@@ -43,108 +43,110 @@ point picture_to_window(const letterbox &box, int px, int py) {
 
 namespace {
 
+constexpr int key_f11 = key_f1 + 10;
+
 // Keys named by what they do, the same on every keyboard layout.
 int function_key(SDL_Keycode k) {
     switch (k) {
         case SDLK_BACKSPACE:
-            return 8;
+            return key_backspace;
         case SDLK_TAB:
-            return 9;
+            return key_tab;
         case SDLK_RETURN:
-            return 13;
+            return key_return;
         case SDLK_KP_ENTER:
-            return 13;
+            return key_return;
         case SDLK_PAUSE:
-            return 19;
+            return key_pause;
         case SDLK_CAPSLOCK:
-            return 20;
+            return key_caps_lock;
         case SDLK_ESCAPE:
-            return 27;
+            return key_escape;
         case SDLK_SPACE:
-            return 32;
+            return key_space;
         case SDLK_PAGEUP:
-            return 33;
+            return key_page_up;
         case SDLK_PAGEDOWN:
-            return 34;
+            return key_page_down;
         case SDLK_END:
-            return 35;
+            return key_end;
         case SDLK_HOME:
-            return 36;
+            return key_home;
         case SDLK_LEFT:
-            return 37;
+            return key_arrow_left;
         case SDLK_UP:
-            return 38;
+            return key_arrow_up;
         case SDLK_RIGHT:
-            return 39;
+            return key_arrow_right;
         case SDLK_DOWN:
-            return 40;
+            return key_arrow_down;
         case SDLK_PRINTSCREEN:
-            return 44;
+            return key_print_screen;
         case SDLK_INSERT:
-            return 45;
+            return key_insert;
         case SDLK_DELETE:
-            return 46;
+            return key_delete;
         case SDLK_LGUI:
-            return 91;
+            return key_left_windows;
         case SDLK_RGUI:
-            return 92;
+            return key_right_windows;
         case SDLK_APPLICATION:
-            return 93;
+            return key_application;
         case SDLK_KP_MULTIPLY:
-            return 106;
+            return key_numpad_multiply;
         case SDLK_KP_PLUS:
-            return 107;
+            return key_numpad_add;
         case SDLK_KP_MINUS:
-            return 109;
+            return key_numpad_subtract;
         case SDLK_KP_PERIOD:
-            return 110;
+            return key_numpad_decimal;
         case SDLK_KP_DIVIDE:
-            return 111;
+            return key_numpad_divide;
         case SDLK_NUMLOCKCLEAR:
-            return 144;
+            return key_num_lock;
         case SDLK_SCROLLLOCK:
-            return 145;
+            return key_scroll_lock;
         case SDLK_LSHIFT:
-            return 160;
+            return key_left_shift;
         case SDLK_RSHIFT:
-            return 161;
+            return key_right_shift;
         case SDLK_LCTRL:
-            return 162;
+            return key_left_ctrl;
         case SDLK_RCTRL:
-            return 163;
+            return key_right_ctrl;
         case SDLK_LALT:
-            return 164;
+            return key_left_alt;
         case SDLK_RALT:
-            return 165;
+            return key_right_alt;
         case SDLK_SEMICOLON:
-            return 186;
+            return key_semicolon;
         case SDLK_EQUALS:
-            return 187;
+            return key_equals;
         case SDLK_COMMA:
-            return 188;
+            return key_comma;
         case SDLK_MINUS:
-            return 189;
+            return key_minus;
         case SDLK_PERIOD:
-            return 190;
+            return key_period;
         case SDLK_SLASH:
-            return 191;
+            return key_slash;
         case SDLK_BACKQUOTE:
-            return 192;
+            return key_backquote;
         case SDLK_LEFTBRACKET:
-            return 219;
+            return key_left_bracket;
         case SDLK_BACKSLASH:
-            return 220;
+            return key_backslash;
         case SDLK_RIGHTBRACKET:
-            return 221;
+            return key_right_bracket;
         case SDLK_QUOTE:
-            return 222;
+            return key_quote;
         default:
             break;
     }
-    if (k >= SDLK_F1 && k <= SDLK_F12) return 112 + (k - SDLK_F1);
-    if (k >= SDLK_F13 && k <= SDLK_F24) return 124 + (k - SDLK_F13);
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 97 + (k - SDLK_KP_1);
-    if (k == SDLK_KP_0) return 96;
+    if (k >= SDLK_F1 && k <= SDLK_F12) return key_f1 + (k - SDLK_F1);
+    if (k >= SDLK_F13 && k <= SDLK_F24) return key_f13 + (k - SDLK_F13);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return key_numpad_0 + 1 + (k - SDLK_KP_1);
+    if (k == SDLK_KP_0) return key_numpad_0;
     return 0;
 }
 
@@ -167,11 +169,11 @@ int virtual_key(const SDL_Keysym &key) {
 int mouse_button_number(int sdl_button) {
     switch (sdl_button) {
         case SDL_BUTTON_LEFT:
-            return 1;
+            return mouse_left;
         case SDL_BUTTON_RIGHT:
-            return 2;
+            return mouse_right;
         case SDL_BUTTON_MIDDLE:
-            return 3;
+            return mouse_middle;
         default:
             return 0;
     }
@@ -187,16 +189,9 @@ void event_translator::set_window_size(int w, int h) {
     last_warp_.reset();
 }
 
-void event_translator::release_joystick() {
-    for (std::size_t b = 0; b < joy_held_.size(); ++b) {
-        if (joy_held_[b]) input_joy_button(static_cast<int>(b), false);
-    }
-    joy_held_.reset();
-    input_joy_axis(0, 0.0f);
-    input_joy_axis(1, 0.0f);
-}
-
 bool event_translator::take_close_request() { return std::exchange(close_pending_, false); }
+
+bool event_translator::take_window_switch() { return std::exchange(switch_pending_, false); }
 
 event_translator::warp event_translator::warp_pointer(int px, int py) {
     const point inside{std::clamp(px, 0, screen_width - 1), std::clamp(py, 0, screen_height - 1)};
@@ -221,6 +216,13 @@ void event_translator::key(const SDL_KeyboardEvent &e) {
     const int code = virtual_key(e.keysym);
     if (code <= 0 || code >= static_cast<int>(keys_held_.size())) return;
     const bool down = e.state == SDL_PRESSED;
+    // The window's own keys: Alt+Enter (either Alt, either Enter) and F11. Their release is theirs too,
+    // unless the key was already held for the game when the switch began.
+    const bool alt = keys_held_[key_left_alt] || keys_held_[key_right_alt] || (e.keysym.mod & KMOD_ALT) != 0;
+    if ((code == key_return && alt) || code == key_f11) {
+        if (down) switch_pending_ = true;
+        if (down || !keys_held_[code]) return;
+    }
     keys_held_[code] = down;
     input_key(code, down);
 }
@@ -298,19 +300,6 @@ void event_translator::take(const SDL_Event &e) {
             input_mouse_button(b, down);
             break;
         }
-        case SDL_JOYAXISMOTION:
-            if (joystick_ && e.jaxis.which == *joystick_ && e.jaxis.axis < 2) {
-                input_joy_axis(e.jaxis.axis, axis_value(e.jaxis.value));
-            }
-            break;
-        case SDL_JOYBUTTONDOWN:
-        case SDL_JOYBUTTONUP:
-            if (joystick_ && e.jbutton.which == *joystick_ && e.jbutton.button < joy_held_.size()) {
-                const bool down = e.jbutton.state == SDL_PRESSED;
-                joy_held_[e.jbutton.button] = down;
-                input_joy_button(e.jbutton.button, down);
-            }
-            break;
         default:
             break;
     }

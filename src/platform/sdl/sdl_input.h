@@ -1,5 +1,5 @@
 // The desktop's events turned into the core's input: the letterbox that maps the window to the
-// 640 x 480 picture and back, keys to virtual-key codes, joystick axes, and the window's own state.
+// 640 x 480 picture and back, keys to virtual-key codes, and the window's own state and keys.
 #pragma once
 
 #include <SDL.h>
@@ -33,23 +33,21 @@ point picture_to_window(const letterbox &box, int px, int py);
 int virtual_key(const SDL_Keysym &key);
 // A mouse button as the game numbers them (1 left, 2 right, 3 middle), or 0.
 int mouse_button_number(int sdl_button);
-// A raw joystick axis reading as -1.0 .. +1.0, reaching both ends exactly.
+// A joystick or controller axis reading as -1.0 .. +1.0, reaching both ends exactly.
 float axis_value(Sint16 raw);
 
-// Takes in the window's events: feeds keys, buttons, the pointer and the joystick to the core, and
-// keeps what the backend needs to know about the window (focus, visibility, close requests).
+// Takes in the window's events: feeds keys, buttons and the pointer to the core, and keeps what the
+// backend needs to know about the window (focus, visibility, close requests, the full-screen key).
 class event_translator {
   public:
     void set_window_size(int w, int h);
     const letterbox &picture() const { return box_; }
 
-    // The joystick whose events are the game's port 0 (its axes and buttons), or none.
-    void set_joystick(std::optional<SDL_JoystickID> id) { joystick_ = id; }
-    std::optional<SDL_JoystickID> joystick() const { return joystick_; }
-    // Lets go of every joystick button held and centres the axes, as when the stick is unplugged.
-    void release_joystick();
-
     void take(const SDL_Event &e);
+
+    // True once for each press of Alt+Enter or F11, which switch between full screen and a window.
+    // The game sees neither that Enter nor F11; the Alt keys reach it as ever.
+    bool take_window_switch();
 
     // True while the window lacks input focus or is minimised or hidden.
     bool inactive() const { return !focused_ || minimised_ || hidden_; }
@@ -73,15 +71,14 @@ class event_translator {
     void lose_focus();
 
     letterbox box_ = fit_picture(640, 480);
-    std::optional<SDL_JoystickID> joystick_;
     std::bitset<256> keys_held_;
     std::bitset<4> mouse_held_;
-    std::bitset<32> joy_held_;
     std::optional<warp> last_warp_;
     bool focused_ = true;  // a window that was never told otherwise counts as active
     bool minimised_ = false;
     bool hidden_ = false;
     bool close_pending_ = false;
+    bool switch_pending_ = false;
 };
 
 }  // namespace platform::sdl

@@ -21,7 +21,7 @@ class texture_presenter final : public presenter {
     texture_presenter(renderer_ptr renderer, texture_ptr texture, bool synced)
         : texture_(std::move(texture)), renderer_(std::move(renderer)), synced_(synced) {}
 
-    void show(const frame_buffer &frame) override {
+    void prepare(const frame_buffer &frame) override {
         SDL_UpdateTexture(texture_.get(), nullptr, frame.pixels.data(),
                           frame.width * static_cast<int>(sizeof(std::uint32_t)));
         int w = 0;
@@ -32,8 +32,9 @@ class texture_presenter final : public presenter {
         SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
         SDL_RenderClear(renderer_.get());
         SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
-        SDL_RenderPresent(renderer_.get());
+        SDL_RenderFlush(renderer_.get());
     }
+    void swap() override { SDL_RenderPresent(renderer_.get()); }
 
     bool synced() const override { return synced_; }
 

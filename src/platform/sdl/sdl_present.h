@@ -14,8 +14,15 @@ namespace platform::sdl {
 class presenter {
   public:
     virtual ~presenter() = default;
-    // Shows the frame scaled into the letterbox of the window's drawable area, black bars around it.
-    virtual void show(const frame_buffer &frame) = 0;
+    // Gets the frame ready to show, scaled into the letterbox of the window's drawable area with black
+    // bars around it, and waits until it is drawn: all the work whose length varies from frame to frame.
+    virtual void prepare(const frame_buffer &frame) = 0;
+    // Shows the frame prepared last (swaps the buffers).
+    virtual void swap() = 0;
+    void show(const frame_buffer &frame) {
+        prepare(frame);
+        swap();
+    }
     // True while presenting waits for the display's vertical blank.
     virtual bool synced() const = 0;
     // Stops waiting for the vertical blank (when it turns out not to pace the frames).

@@ -1,6 +1,7 @@
 // saltburst-bench-desktop: the desktop's figures, each next to a peer measured in the same run: the heavy
 // frame drawn by the GL renderer against SDL2's accelerated renderer, whole replayed games with GL, the
-// CPU used while the window is inactive, and the spread of frame intervals under the pacing timer.
+// CPU used while the window is inactive, the spread of frame intervals under the pacing timer, and how
+// soon the process ends once asked to close.
 #include <SDL.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -62,7 +63,7 @@ class sdl_peer {
         SDL_GetRendererInfo(renderer_.get(), &info);
         name_ = info.name;
         for (const platform::draw_record &d : log) {
-            if (d.op != "image" || pictures_.count(d.image)) continue;
+            if (d.op != platform::draw_op::image || pictures_.count(d.image)) continue;
             const platform::image_rec *rec = platform::find_image(d.image);
             if (!rec) continue;
             pictures_[d.image] =
@@ -78,21 +79,21 @@ class sdl_peer {
     void draw(const std::vector<platform::draw_record> &log) {
         SDL_Renderer *r = renderer_.get();
         for (const platform::draw_record &d : log) {
-            if (d.op == "clear") {
+            if (d.op == platform::draw_op::clear) {
                 SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
                 SDL_RenderClear(r);
                 continue;
             }
             const Uint8 alpha = bench::sdl_alpha(d.alpha);
-            if (d.op == "rect") {
+            if (d.op == platform::draw_op::rect) {
                 bench::fill_rect(r, d);
-            } else if (d.op == "image") {
+            } else if (d.op == platform::draw_op::image) {
                 auto it = pictures_.find(d.image);
                 const platform::image_rec *rec = platform::find_image(d.image);
                 if (it == pictures_.end() || !rec) continue;
                 const SDL_Rect src{0, d.frame * rec->height, rec->width, rec->height};
                 copy(it->second.get(), d, src, -rec->handle_x, -rec->handle_y, alpha);
-            } else if (d.op == "text" && atlas_) {
+            } else if (d.op == platform::draw_op::text && atlas_) {
                 for (const platform::placed_glyph &g : platform::layout_text(game_font.id, d.text)) {
                     const auto at = g.picture.pixels - atlas_base_;
                     const SDL_Rect src{int(at % g.picture.stride), int(at / g.picture.stride),
@@ -103,6 +104,12 @@ class sdl_peer {
         }
     }
     void present() { SDL_RenderPresent(renderer_.get()); }
+    // Makes the renderer's own context current (SDL does so when a texture is bound), outside the timings.
+    void make_current() {
+        if (!atlas_) return;
+        SDL_GL_BindTexture(atlas_.get(), nullptr, nullptr);
+        SDL_GL_UnbindTexture(atlas_.get());
+    }
 
   private:
     texture_ptr upload(const std::uint32_t *texels, int w, int h, int stride) {
@@ -145,9 +152,14 @@ void heavy_frame_section(int repeats) {
     gl.flush();
     screen->swap();
 
-    std::vector<double> frame_cpu, swap_wall, swap_cpu, log_cpu, queue_cpu, flush_cpu, peer_cpu, peer_present,
-        peer_present_cpu, soft_cpu;
+    std::vector<double> frame_cpu, swap_wall, swap_cpu, log_cpu, log_swap_cpu, queue_cpu, flush_cpu, peer_cpu,
+        peer_present, peer_present_cpu, soft_cpu, paired;
+    // Ours and SDL's in turns (ABAB), each in its own context made current before its timing starts, so
+    // that a change in the machine's load hits both alike.
+    sdl_peer peer;
+    const bool peer_open = peer.open(log);
     for (int i = 0; i < repeats; ++i) {
+        screen->make_current();
         bench::restore_heavy_scene();
         double c0 = thread_ms();
         bench::run_heavy_frame();
@@ -166,8 +178,24 @@ void heavy_frame_section(int repeats) {
         log_cpu.push_back(thread_ms() - c0);
         queue_cpu.push_back(c1 - c0);
         flush_cpu.push_back(thread_ms() - c1);
+        const double s0 = thread_ms();
         screen->swap();
+        log_swap_cpu.push_back(thread_ms() - s0);
+
+        if (!peer_open) continue;
+        peer.make_current();
+        c0 = thread_ms();
+        peer.draw(log);
+        peer_cpu.push_back(thread_ms() - c0);
+        c0 = wall_ms();
+        const double p0 = thread_ms();
+        peer.present();
+        peer_present.push_back(wall_ms() - c0);
+        peer_present_cpu.push_back(thread_ms() - p0);
+        paired.push_back((log_cpu.back() + log_swap_cpu.back()) /
+                         (peer_cpu.back() + peer_present_cpu.back()));
     }
+    screen->make_current();
     // The software rasterizer on the same frame, for reference.
     platform::use_renderer(nullptr);
     for (int i = 0; i < repeats; ++i) {
@@ -176,24 +204,11 @@ void heavy_frame_section(int repeats) {
         bench::run_heavy_frame();
         soft_cpu.push_back(thread_ms() - c0);
     }
-
-    sdl_peer peer;
-    const bool peer_open = peer.open(log);
-    if (peer_open)
-        for (int i = 0; i < repeats; ++i) {
-            double c0 = thread_ms();
-            peer.draw(log);
-            peer_cpu.push_back(thread_ms() - c0);
-            c0 = wall_ms();
-            const double p0 = thread_ms();
-            peer.present();
-            peer_present.push_back(wall_ms() - c0);
-            peer_present_cpu.push_back(thread_ms() - p0);
-        }
-    screen->make_current();
+    platform::use_renderer(&gl);
 
     std::size_t images = 0, texts = 0;
-    for (const auto &d : log) images += d.op == "image", texts += d.op == "text";
+    for (const auto &d : log)
+        images += d.op == platform::draw_op::image, texts += d.op == platform::draw_op::text;
     std::printf("  %zu draws (%zu pictures, %zu texts); GL through Mesa llvmpipe (software GL) in Xvfb\n",
                 log.size(), images, texts);
     row("GL renderer: whole game frame, CPU to swap", frame_cpu);
@@ -211,6 +226,17 @@ void heavy_frame_section(int repeats) {
         std::printf("  SDL_Renderer with SDL_RENDERER_ACCELERATED: none (%s)\n", SDL_GetError());
     }
     row("software rasterizer: whole game frame, CPU", soft_cpu);
+    if (peer_open) {
+        auto sum_median = [](const std::vector<double> &a, const std::vector<double> &b) {
+            return percentile(a, 0.5) + percentile(b, 0.5);
+        };
+        std::printf(
+            "  ours / SDL_Renderer, same log in turns, CPU including the swap or present: %.3f (medians"
+            " %.3f against %.3f ms; median of the pairs %.3f), goal below 1: %s\n",
+            sum_median(log_cpu, log_swap_cpu) / sum_median(peer_cpu, peer_present_cpu),
+            sum_median(log_cpu, log_swap_cpu), sum_median(peer_cpu, peer_present_cpu),
+            percentile(paired, 0.5), percentile(paired, 0.5) < 1 ? "met" : "not met");
+    }
     tools::goal("GL heavy frame CPU to swap, median", percentile(frame_cpu, 0.5), 0.5, "ms");
 }
 
@@ -342,6 +368,48 @@ void inactive_section(const fs::path &game, const fs::path &data, double seconds
     tools::goal("inactive CPU", idle_share, 1.0, "% of a core");
 }
 
+// --- 5. quitting: from a request to close to the end of the process
+
+void quit_section(const fs::path &game, const fs::path &data, int runs) {
+    std::printf("\n5. Quitting: the real game asked to close in its title menu, music playing (%d runs)\n",
+                runs);
+    if (!fs::exists(game)) {
+        std::printf("  no game executable at %s\n", game.c_str());
+        return;
+    }
+    std::vector<double> ends;
+    for (int i = 0; i < runs; ++i) {
+        tools::work_dir dir(data, "saltburst-desk");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.path().c_str()) != 0) _exit(127);
+            execl(game.c_str(), game.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // The splash runs its 431 frames and its 500 ms wait (longer on a busy machine), then the title
+        // menu plays the intro track; a request made during the splash would wait for its end.
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        const double asked = wall_ms();
+        kill(pid, SIGTERM);  // SDL makes it a request to close, as the window's close button is
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0 && wall_ms() - asked < 5000)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const double ended = wall_ms() - asked;
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            std::printf("  run %d: still running 5 s after the request\n", i + 1);
+            continue;
+        }
+        ends.push_back(ended);
+    }
+    if (ends.empty()) return;
+    row("request to close -> process ended", ends);
+    std::printf("  %-52s %8.1f ms (the peer: the game's own wait after stopping the music)\n",
+                "the game's wait", 500.0);
+    tools::goal("process end after the game's 500 ms wait, median", percentile(ends, 0.5) - 500, 100, "ms");
+}
+
 // --- 4. pacing under the sleeping timer
 
 void pacing_section(int frames) {
@@ -425,5 +493,6 @@ int main(int argc, char **argv) {
         pacing_section(frames);
         fs::current_path(previous);
     }
+    if (only == 0 || only == 5) quit_section(fs::weakly_canonical(game), data, 3);
     return 0;
 }
