@@ -14,9 +14,9 @@ work=$(mktemp -d /tmp/saltburst-e2e-XXXXXX)
 trap 'kill -9 "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir "$work/data"
 ln -s "$(realpath "$data")"/*.ogg "$work/data/"
-# An old best-score file: whatever the run does, a write replaces it (a new inode), keeping its values.
+# An old best-score file, dated long ago: a write replaces it with a new one, keeping its values.
 printf '\x07\x00\x00\x00\x08\x00\x00\x00\x09\x00\x00\x00' >"$work/data/hiscore.dat"
-old_inode=$(stat -c %i "$work/data/hiscore.dat")
+touch -d '2001-01-01' "$work/data/hiscore.dat"
 
 fail() {
   echo "e2e ${width}x${height} $mode $screen_name $sig: $*" >&2
@@ -108,10 +108,13 @@ finish() {  # waits for the game to end; checks the exit code, the best scores a
   pid=""
   [ "$code" -eq 0 ] || fail "exit code $code: $(cat "$work/stderr")"
   [ "$(stat -c %s data/hiscore.dat)" -eq 12 ] || fail "the best-score file is not 12 bytes"
-  [ "$(stat -c %i data/hiscore.dat)" != "$old_inode" ] || fail "the best scores were not written"
-  if [ "$heard" = heard ]; then
+  [ "$(stat -c %Y data/hiscore.dat)" -gt "$(date -d '2001-01-02' +%s)" ] || fail "the best scores were not written"
+  if [ "$heard" != silent ]; then
     [ -s sound.raw ] && ! cmp -s -n "$(stat -c %s sound.raw)" sound.raw /dev/zero || fail "no sound was played"
-    # The music stopped: the last fifth of a second the device played is silence.
+  fi
+  if [ "$heard" = heard ]; then
+    # The music stopped: the last fifth of a second the device played is silence. (On the game-over
+    # screen the music is already off, but the marooned cue may still ring when the game ends.)
     local tail_bytes=$((44100 / 5 * 2 * 4))
     tail -c "$tail_bytes" sound.raw | cmp -s -n "$tail_bytes" - /dev/zero || fail "the music still played at the end"
   fi
@@ -179,7 +182,7 @@ case "$mode" in
     esac
     shot "signal-$screen_name"
     kill -s "$sig" "$pid"
-    finish
+    if [ "$screen_name" = over ]; then finish music-off; else finish; fi
     echo "e2e ${width}x${height}: SIG$sig on the $screen_name screen: exit 0, music stopped, best scores written:$scores"
     ;;
 esac

@@ -18,7 +18,8 @@ open_display() {  # width height
   local fifo
   fifo=$(mktemp -u /tmp/saltburst-xvfb-XXXXXX)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+  # -noreset: the server stays up between the runs, never refusing a game while it resets.
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
   xvfb_pid=$!
   read -r number <"$fifo"
   rm -f "$fifo"
