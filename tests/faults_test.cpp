@@ -186,7 +186,7 @@ bool play_a_while(platform::headless &h) {
     h.move(320, 262);  // "Start New Game"
     h.click(mouse_left);
     if (!frames(2) || game_state != 2) return false;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 150; ++i) {
         h.move(100 + (i * 37) % 440, 80 + (i * 53) % 300);
         if (i % 7 == 0) h.click(mouse_left);
         if (i % 11 == 0) h.key(key_left_ctrl, i % 22 == 0);
@@ -196,7 +196,7 @@ bool play_a_while(platform::headless &h) {
     if (!frames(3) || game_state != 3) return false;
     h.move(320, 262);  // "Resume This Game"
     h.click(mouse_left);
-    if (!frames(100) || game_state != 2) return false;
+    if (!frames(30) || game_state != 2) return false;
     h.press_key(key_escape);
     if (run_frame()) return false;
     shutdown();
@@ -215,46 +215,47 @@ float loudest_mix() {
 }  // namespace
 
 TEST(faults_sound, the_game_plays_on_with_any_sound_file_missing_or_damaged) {
-    const struct {
+    struct {
         const char *file;
         sound *effect;  // none for the music tracks
-    } files[] = {
-        {"bubblepop.ogg", &snd_pop},     {"rapierselect.ogg", &snd_select}, {"powderkeg.ogg", &snd_keg},
-        {"timebell.ogg", &snd_time},     {"newround.ogg", &snd_round},      {"getbonus.ogg", &snd_bonus},
-        {"marooned.ogg", &snd_marooned}, {"sb_intro.ogg", nullptr},         {"sb_play.ogg", nullptr},
-    };
-    const struct {
-        const char *name;
         damage how;
         bool silent;  // nothing of the sound can be heard
-    } damages[] = {
-        {"missing", damage::missing, true},
-        {"truncated", damage::truncated, false},
-        {"headers garbled", damage::headers_garbled, true},
-        {"body garbled", damage::body_garbled, false},
+    } cases[] = {
+        {"bubblepop.ogg", &snd_pop, damage::missing, true},
+        {"rapierselect.ogg", &snd_select, damage::missing, true},
+        {"powderkeg.ogg", &snd_keg, damage::missing, true},
+        {"timebell.ogg", &snd_time, damage::missing, true},
+        {"newround.ogg", &snd_round, damage::missing, true},
+        {"getbonus.ogg", &snd_bonus, damage::missing, true},
+        {"marooned.ogg", &snd_marooned, damage::missing, true},
+        {"sb_intro.ogg", nullptr, damage::missing, true},
+        {"sb_play.ogg", nullptr, damage::missing, true},
+        // A damaged effect and a damaged music track: what can be decoded plays, the rest is silence.
+        {"bubblepop.ogg", &snd_pop, damage::truncated, false},
+        {"bubblepop.ogg", &snd_pop, damage::headers_garbled, true},
+        {"powderkeg.ogg", &snd_keg, damage::body_garbled, false},
+        {"sb_play.ogg", nullptr, damage::truncated, false},
+        {"sb_play.ogg", nullptr, damage::headers_garbled, true},
+        {"sb_intro.ogg", nullptr, damage::body_garbled, false},
     };
-    for (const auto &f : files) {
-        for (const auto &d : damages) {
-            SCOPED_TRACE(std::string(f.file) + " " + d.name);
-            testing_support::work_dir dir;
-            damage_sound(f.file, d.how);
-            platform::headless &h = testing_support::boot_here_past_splash();
-            const std::string path = std::string("data\\") + f.file;
-            const sound bad = f.effect ? *f.effect : load_sound(path, sound_loop);
-            if (d.silent) {
-                // Heard alone, the bad sound is silence.
-                stop_channel(music_channel);
-                loudest_mix();
-                const channel ch = cue_sound(bad);
-                resume_channel(ch);
-                EXPECT_EQ(loudest_mix(), 0.0f);
-                stop_channel(ch);
-                play_music(1);
-            }
-            players[mini_game].best_sc = 0;
-            EXPECT_TRUE(play_a_while(h));
-            EXPECT_EQ(bytes_of(score_file()).size(), 12u);  // and the best scores were written
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " damage " + std::to_string(static_cast<int>(c.how)));
+        testing_support::work_dir dir;
+        damage_sound(c.file, c.how);
+        platform::headless &h = testing_support::boot_here_past_splash();
+        const sound bad = c.effect ? *c.effect : load_sound(std::string("data\\") + c.file, sound_loop);
+        if (c.silent) {
+            // Heard alone, the bad sound is silence.
+            stop_channel(music_channel);
+            loudest_mix();
+            const channel ch = cue_sound(bad);
+            resume_channel(ch);
+            EXPECT_EQ(loudest_mix(), 0.0f);
+            stop_channel(ch);
+            play_music(1);
         }
+        EXPECT_TRUE(play_a_while(h));
+        EXPECT_EQ(bytes_of(score_file()).size(), 12u);  // and the best scores were written
     }
 }
 

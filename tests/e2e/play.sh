@@ -4,6 +4,8 @@
 #   play.sh GAME DATA OUT WIDTH HEIGHT walk          menus, a game of "Dizzyburst!", pause, quit
 #   play.sh GAME DATA OUT WIDTH HEIGHT signal SCREEN SIG
 #       SIG (TERM, INT or HUP) on SCREEN (splash, menu, play, pause, over): an orderly end as on a close
+#   play.sh GAME DATA OUT WIDTH HEIGHT silent        no audio device: the game runs silent
+#   play.sh GAME DATA OUT WIDTH HEIGHT nodisplay     no display: one clear line and a failure exit
 set -euo pipefail
 game=$(realpath "$1") data=$(realpath "$2") out=$(realpath -m "$3") width=$4 height=$5 mode=$6
 screen_name=${7:-} sig=${8:-}
@@ -12,9 +14,9 @@ work=$(mktemp -d /tmp/saltburst-e2e-XXXXXX)
 trap 'kill -9 "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir "$work/data"
 ln -s "$(realpath "$data")"/*.ogg "$work/data/"
-# An old best-score file: whatever the run does, a write replaces it (a new inode), keeping its values.
+# An old best-score file, dated long ago: a write replaces it with a new one, keeping its values.
 printf '\x07\x00\x00\x00\x08\x00\x00\x00\x09\x00\x00\x00' >"$work/data/hiscore.dat"
-old_inode=$(stat -c %i "$work/data/hiscore.dat")
+touch -d '2001-01-01' "$work/data/hiscore.dat"
 
 fail() {
   echo "e2e ${width}x${height} $mode $screen_name $sig: $*" >&2
@@ -82,7 +84,17 @@ sweep() {
 press_space() { xdotool key space; }
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
+[ "$mode" = silent ] && export SDL_AUDIODRIVER=no-such-device
 cd "$work"
+if [ "$mode" = nodisplay ]; then
+  code=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$game" >stdout 2>stderr || code=$?
+  [ "$code" -ne 0 ] || fail "exit code 0 without a display"
+  [ "$(wc -l <stderr)" -eq 1 ] && grep -q 'no display' stderr || fail "not one clear line: $(cat stderr)"
+  [ ! -s stdout ] || fail "printed on standard output: $(cat stdout)"
+  echo "e2e: no display: exit code $code and one line: $(cat stderr)"
+  exit 0
+fi
 "$game" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 for _ in $(seq 1 300); do
@@ -91,16 +103,21 @@ for _ in $(seq 1 300); do
 done
 
 finish() {  # waits for the game to end; checks the exit code, the best scores and the sound
-  local code=0
+  local code=0 heard=${1:-heard}
   wait "$pid" || code=$?
   pid=""
   [ "$code" -eq 0 ] || fail "exit code $code: $(cat "$work/stderr")"
   [ "$(stat -c %s data/hiscore.dat)" -eq 12 ] || fail "the best-score file is not 12 bytes"
-  [ "$(stat -c %i data/hiscore.dat)" != "$old_inode" ] || fail "the best scores were not written"
-  [ -s sound.raw ] && ! cmp -s -n "$(stat -c %s sound.raw)" sound.raw /dev/zero || fail "no sound was played"
-  # The music stopped: the last fifth of a second the device played is silence.
-  local tail_bytes=$((44100 / 5 * 2 * 4))
-  tail -c "$tail_bytes" sound.raw | cmp -s -n "$tail_bytes" - /dev/zero || fail "the music still played at the end"
+  [ "$(stat -c %Y data/hiscore.dat)" -gt "$(date -d '2001-01-02' +%s)" ] || fail "the best scores were not written"
+  if [ "$heard" != silent ]; then
+    [ -s sound.raw ] && ! cmp -s -n "$(stat -c %s sound.raw)" sound.raw /dev/zero || fail "no sound was played"
+  fi
+  if [ "$heard" = heard ]; then
+    # The music stopped: the last fifth of a second the device played is silence. (On the game-over
+    # screen the music is already off, but the marooned cue may still ring when the game ends.)
+    local tail_bytes=$((44100 / 5 * 2 * 4))
+    tail -c "$tail_bytes" sound.raw | cmp -s -n "$tail_bytes" - /dev/zero || fail "the music still played at the end"
+  fi
   scores=$(od -An -td4 -w12 data/hiscore.dat)
   # The mini games not played keep the bests the old file held.
   read -r b0 b1 b2 <<<"$scores"
@@ -136,6 +153,20 @@ case "$mode" in
     echo "e2e ${width}x${height}: splash, menu, Dizzyburst! played, paused, resumed, quit; exit 0; sound played;" \
       "best scores written:$scores"
     ;;
+  silent)
+    await title 30 press_space
+    click_at 320 262  # "Start New Game"
+    await play 10
+    sweep
+    press_space
+    await pause 10
+    click_at 320 287  # "Quit This Game"
+    await title 10
+    click_at 320 387  # "Quit Saltburst!"
+    finish silent
+    grep -q 'no sound' "$work/stderr" || fail "no word that the game is silent: $(cat "$work/stderr")"
+    echo "e2e ${width}x${height}: no audio device: played silent, quit; exit 0; best scores written:$scores"
+    ;;
   signal)
     case "$screen_name" in
       splash) await splash 30 ;;
@@ -151,7 +182,7 @@ case "$mode" in
     esac
     shot "signal-$screen_name"
     kill -s "$sig" "$pid"
-    finish
+    if [ "$screen_name" = over ]; then finish music-off; else finish; fi
     echo "e2e ${width}x${height}: SIG$sig on the $screen_name screen: exit 0, music stopped, best scores written:$scores"
     ;;
 esac

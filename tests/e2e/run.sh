@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game, end to end, in virtual displays: the walk through the menus and a game at 640 x 480
 # and at 1280 x 1024 (where a pointer mapped wrongly by the scaling misses its rows), then each end
-# signal on each screen at 640 x 480. Screenshots land in OUT.
+# signal on each screen, and a run with no audio device, at 640 x 480; and a start with no display at
+# all. Screenshots land in OUT.
 #   run.sh GAME DATA OUT
 set -euo pipefail
 game=$1 data=$2 out=$3
@@ -17,7 +18,8 @@ open_display() {  # width height
   local fifo
   fifo=$(mktemp -u /tmp/saltburst-xvfb-XXXXXX)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$fifo" 2>/dev/null &
+  # -noreset: the server stays up between the runs, never refusing a game while it resets.
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
   xvfb_pid=$!
   read -r number <"$fifo"
   rm -f "$fifo"
@@ -25,10 +27,12 @@ open_display() {  # width height
 }
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 
+"$here/play.sh" "$game" "$data" "$out" 0 0 nodisplay
 open_display 1280 1024
 "$here/play.sh" "$game" "$data" "$out/1280x1024" 1280 1024 walk
 open_display 640 480
 "$here/play.sh" "$game" "$data" "$out/640x480" 640 480 walk
+"$here/play.sh" "$game" "$data" "$out/640x480" 640 480 silent
 for case in splash:TERM menu:INT play:HUP pause:TERM over:INT; do
   "$here/play.sh" "$game" "$data" "$out/640x480" 640 480 signal "${case%:*}" "${case#*:}"
 done
