@@ -41,7 +41,8 @@ class looping_stream {
     // Empty when the file is missing or is not Ogg Vorbis.
     static std::unique_ptr<looping_stream> open(const std::string &host_path, int to_rate);
 
-    // Fills `frames` interleaved stereo frames; fewer only when the file yields no sound at all.
+    // Fills `frames` interleaved stereo frames; fewer when the file yields no more sound and cannot be
+    // wound back to its start (nothing at all, or a damaged file), and the mixer then ends the channel.
     int read(float *out, int frames);
 
   private:
