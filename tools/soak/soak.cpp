@@ -223,11 +223,12 @@ class bot {
 class checker {
   public:
     std::string check() {
-        if (game_state < 2 || game_state > 5) return "game_state " + std::to_string(game_state);
-        if (chain_kind != 0 && (chain_kind < 2 || chain_kind > 7))
+        if (game_state < screen_play || game_state > screen_game_over)
+            return "game_state " + std::to_string(game_state);
+        if (chain_kind != no_chain && !item_info(chain_kind).chains)
             return "chain_kind " + std::to_string(chain_kind);
-        for (int i = 0; i < 3; ++i) {
-            const player_tag &p = players[i];
+        for (int i = 0; i < mini_game_count; ++i) {
+            const player_tag &p = players[static_cast<std::size_t>(i)];
             const std::string who = "players[" + std::to_string(i) + "].";
             if (p.marooned < 0 || p.marooned > 3) return who + "marooned " + std::to_string(p.marooned);
             if (p.score < 0) return who + "score " + std::to_string(p.score);
@@ -235,7 +236,7 @@ class checker {
                 return who + "best_sc fell from " + std::to_string(best_[i]) + " to " +
                        std::to_string(p.best_sc);
             best_[i] = p.best_sc;
-            if (!finite({p.x, p.y, p.rotation, p.jab})) return who + "a float is not finite";
+            if (!floats_finite(p)) return who + "a float is not finite";
         }
         if (bubble_list.size() > max_bubbles)
             return "bubble_list holds " + std::to_string(bubble_list.size());
@@ -243,16 +244,13 @@ class checker {
         most_bubbles = std::max(most_bubbles, bubble_list.size());
         most_fx = std::max(most_fx, fx_list.size());
         for (const bubble_tag &b : bubble_list)
-            if (!finite({b.x, b.y, b.xoffs, b.xstp, b.ystp, b.rotation, b.alpha, b.scale}))
-                return "a bubble's float is not finite";
+            if (!floats_finite(b)) return "a bubble's float is not finite";
         for (const specialfx_tag &f : fx_list)
-            if (!finite({f.x, f.y, f.rotation, f.speed, f.angle, f.scale, f.alpha, f.astp, f.sstp, f.rstp}))
-                return "an effect sprite's float is not finite";
-        if (!finite({message.x, message.y, message.alpha, message.scale, message.rotation, music_volume,
-                     sfx_volume}))
+            if (!floats_finite(f)) return "an effect sprite's float is not finite";
+        if (!floats_finite(message) || !std::isfinite(music_volume) || !std::isfinite(sfx_volume))
             return "a float of the banner or the volumes is not finite";
         // The music plays on every screen but the game over, which the third marooned character silences.
-        const bool should_play = game_state != 5;
+        const bool should_play = game_state != screen_game_over;
         if (channel_playing(music_channel) != should_play)
             return std::string("music ") + (should_play ? "silent" : "playing") + " in game_state " +
                    std::to_string(game_state);
@@ -264,8 +262,15 @@ class checker {
     std::size_t most_bubbles = 0, most_fx = 0;
 
   private:
-    static bool finite(std::initializer_list<float> values) {
-        return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+    // Every float a record lists among its fields, so a field added to a record is checked too.
+    template <class Record>
+    static bool floats_finite(const Record &r) {
+        bool ok = true;
+        Record::list_fields([&](const char *, auto member, field_use) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*member)>, float>)
+                ok = ok && std::isfinite(r.*member);
+        });
+        return ok;
     }
     std::array<std::int32_t, 3> best_{};
 };
