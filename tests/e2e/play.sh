@@ -144,6 +144,7 @@ case "$mode" in
     await pause 10
     click_at 320 287  # "Quit This Game"
     await title 10
+    sleep 1           # the select sound of that click rings 0.55 s: let it end before the quit
     click_at 320 387  # "Quit Saltburst!"
     finish
     for f in splash menu play pause; do
@@ -176,6 +177,7 @@ case "$mode" in
         click_at 320 312  # Dizzyburst!: the bubbles fall twice as fast
         click_at 320 262
         await play 10
+        sleep 1  # the select sound of the start click rings 0.55 s; the first wave lands only after 3 s
         [ "$screen_name" = pause ] && press_space && await pause 10
         [ "$screen_name" = over ] && await over 240
         ;;
