@@ -1,6 +1,6 @@
 // The browser backend: the software rasterizer's picture shown through a WebGL texture, frames paced
 // by requestAnimationFrame, DOM and Gamepad input, the mixer fed to Web Audio at the device's rate,
-// and the best-score file kept in IndexedDB. The JavaScript half lives in web_page.js.
+// and the best-score file kept in IndexedDB. The JavaScript half lives in web_pre.js.
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -11,7 +11,7 @@
 #include "platform/core/core.h"
 #include "platform/core/raster_bands.h"
 
-// --- the page's side (web_page.js); each call returns at once unless it says it waits
+// --- the page's side (web_pre.js, through web_library.js); each call returns at once unless it says it waits
 extern "C" {
 void sb_set_title(const char *title);
 void sb_present(const void *pixels, int width, int height);
@@ -27,6 +27,7 @@ void sb_show_end();
 int sb_tick(double time);  // paces a stepped frame: 1 when this animation frame is the game's
 void sb_tick_done();
 void sb_set_stepped();
+int sb_music_ready(const char *name);  // 1 once the page has the track's file; else it says it is loading
 }
 
 // Waits for the next frame's turn: the next animation frame at or after its due time (a 60 Hz pace on
@@ -34,11 +35,40 @@ void sb_set_stepped();
 EM_ASYNC_JS(void, sb_wait_frame, (), { await Module.sbWaitFrame(); });
 // Waits until the tab is shown again, or a short while, whichever comes first.
 EM_ASYNC_JS(void, sb_wait_visible, (), { await Module.sbWaitVisible(); });
+// Waits until the page has the play track's file.
+EM_ASYNC_JS(void, sb_wait_play_track, (), { await Module.sbFetchMusic('play'); });
+
+// What the game's input holds now, for the page's tests: 0 the pointer's x, 1 its y, 2 and 3 joystick
+// port 0's axes (x 1000), 4 + b whether its button b is held.
+extern "C" EMSCRIPTEN_KEEPALIVE int sb_input_probe(int what) {
+    switch (what) {
+        case 0:
+            return mouse_x();
+        case 1:
+            return mouse_y();
+        case 2:
+            return static_cast<int>(joy_x(0) * 1000.0f);
+        case 3:
+            return static_cast<int>(joy_y(0) * 1000.0f);
+        default:
+            return joy_down(what - 4, 0) ? 1 : 0;
+    }
+}
 
 namespace platform {
 namespace {
 
-enum event_kind { ev_key = 1, ev_button = 2, ev_move = 3, ev_joy_button = 4, ev_joy_axis = 5, ev_close = 6 };
+enum event_kind {
+    ev_key = 1,
+    ev_button = 2,
+    ev_move = 3,
+    ev_joy_button = 4,
+    ev_joy_axis = 5,
+    ev_close = 6,
+    ev_joy_gone = 7
+};
+
+constexpr int joy_buttons = 32;  // the joystick buttons the game's input counts
 
 class web final : public backend {
   public:
@@ -57,6 +87,16 @@ class web final : public backend {
         feed_audio();
         take_events();
         sb_sync_saves();
+    }
+
+    // Tops the page's audio queue up with the mix at the device's rate.
+    void feed_audio() {
+        const int rate = sb_audio_rate();
+        const int wanted = sb_audio_wanted();
+        if (rate <= 0 || wanted <= 0) return;
+        samples_.resize(2 * static_cast<std::size_t>(wanted));
+        mix_audio_at(samples_.data(), wanted, rate);
+        sb_audio_push(samples_.data(), wanted);
     }
 
     bool window_inactive() override {
@@ -88,6 +128,16 @@ class web final : public backend {
     }
 
   private:
+    // The pad on port 0 was pulled out: the axes at rest, no button held and no press left over.
+    static void release_joystick() {
+        for (int b = 0; b < joy_buttons; ++b) {
+            input_joy_button(b, false);
+            joy_hit(b, 0);
+        }
+        input_joy_axis(0, 0.0f);
+        input_joy_axis(1, 0.0f);
+    }
+
     void take_events() {
         std::array<int, 3> e{};
         while (sb_next_event(e.data()) != 0) {
@@ -107,6 +157,9 @@ class web final : public backend {
                 case ev_joy_axis:
                     input_joy_axis(e[1], static_cast<float>(e[2]) / 1e6f);
                     break;
+                case ev_joy_gone:
+                    release_joystick();
+                    break;
                 case ev_close:
                     close_ = true;
                     break;
@@ -114,16 +167,6 @@ class web final : public backend {
                     break;
             }
         }
-    }
-
-    // Tops the page's audio queue up with the mix at the device's rate.
-    void feed_audio() {
-        const int rate = sb_audio_rate();
-        const int wanted = sb_audio_wanted();
-        if (rate <= 0 || wanted <= 0) return;
-        samples_.resize(2 * static_cast<std::size_t>(wanted));
-        mix_audio_at(samples_.data(), wanted, rate);
-        sb_audio_push(samples_.data(), wanted);
     }
 
     bool stepped_ = false;
@@ -148,6 +191,14 @@ void install_web_backend(bool stepped) {
 bool frame_due(double time) { return sb_tick(time) != 0; }
 
 void frame_done() { sb_tick_done(); }
+
+void top_up_audio() {
+    if (installed_web != nullptr) installed_web->feed_audio();
+}
+
+bool play_track_ready() { return sb_music_ready("play") != 0; }
+
+void wait_for_play_track() { sb_wait_play_track(); }
 
 double take_owed_delay_ms() {
     if (installed_web == nullptr) return 0;

@@ -15,4 +15,13 @@ bool frame_due(double time);
 void frame_done();
 double take_owed_delay_ms();
 
+// The mixer keeps sounding on animation frames the game does not run (a delay it asked for, a wait for
+// a file): the page's audio queue is topped up from it.
+void top_up_audio();
+
+// The title menu can start the play track, which the page fetches after the game's first frame: whether
+// it has arrived (if not, the page says it is loading), and, for the Asyncify loop, a wait until it has.
+bool play_track_ready();
+void wait_for_play_track();
+
 }  // namespace platform

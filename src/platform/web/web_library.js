@@ -6,7 +6,10 @@ mergeInto(LibraryManager.library, {
   },
   sb_present: function(pixels, width, height) {
     Module.sbShow(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
-    if (!Module.sbFirstFrame) Module.sbFirstFrame = performance.now();
+    if (!Module.sbFirstFrame) {
+      Module.sbFirstFrame = performance.now();
+      Module.sbFetchMusic('play');
+    }
   },
   sb_next_event: function(out) {
     const e = Module.sbEvents.shift();
@@ -55,6 +58,9 @@ mergeInto(LibraryManager.library, {
   },
   sb_tick_done: function() {
     Module.sbTickDone();
+  },
+  sb_music_ready: function(name) {
+    return Module.sbMusicReady(UTF8ToString(name)) ? 1 : 0;
   },
   sb_set_stepped: function() {
     Module.sbSetStepped();

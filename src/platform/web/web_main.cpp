@@ -18,7 +18,11 @@ double resume_at = 0;  // while a delay the game asked for is waited out: the ti
 // One animation frame: at most one frame of the splash or of the frame loop, or one step between.
 EM_BOOL step(double time, void *) {
     if (at == phase::ended) return EM_FALSE;
-    if (time < resume_at || !platform::frame_due(time)) return EM_TRUE;
+    platform::top_up_audio();
+    if (time < resume_at) return EM_TRUE;
+    // The title menu opens once the play track is here, so its first click never starts a missing track.
+    if (at == phase::after_splash && !platform::play_track_ready()) return EM_TRUE;
+    if (!platform::frame_due(time)) return EM_TRUE;
     switch (at) {
         case phase::splash:
             if (!splash_frame()) {
@@ -61,6 +65,8 @@ int main() {
 #else
 int main() {
     platform::install_web_backend(false);
+    // The routine runs as written and cannot be held before its title menu: it starts with both tracks.
+    platform::wait_for_play_track();
     return game_main();
 }
 #endif

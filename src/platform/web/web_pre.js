@@ -127,22 +127,57 @@ Module.sbListen = function() {
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 };
 
-// The first gamepad as joystick port 0, in the standard mapping (0 A, 1 B, 2 X, 3 Y, ...).
-Module.sbPad = {buttons: [], axes: [0, 0]};
+// The first connected gamepad as joystick port 0, numbered as the desktop numbers it. A pad in the
+// browser's standard mapping: A 0, B 1, X and Start both 2, Y 3, the shoulders 6 and 7; the left stick
+// and the d-pad (which wins on its axis) as the two axes. Any other pad in its own numbering.
+Module.sbPadButtons = {0: 0, 1: 1, 2: 2, 9: 2, 3: 3, 4: 6, 5: 7};
+Module.sbPad = null;  // port 0: {index, id, buttons: the game's buttons held, axes}
+Module.sbPadState = function(pad) {
+  const pressed = (i) => !!(pad.buttons[i] && pad.buttons[i].pressed);
+  const buttons = [];
+  const axes = [0, 0];
+  const axis = (a) => Math.max(-1, Math.min(1, pad.axes[a] || 0));
+  if (pad.mapping === 'standard') {
+    for (const i in Module.sbPadButtons) {
+      const b = Module.sbPadButtons[i];
+      buttons[b] = buttons[b] || pressed(+i);
+    }
+    const dx = (pressed(15) ? 1 : 0) - (pressed(14) ? 1 : 0);
+    const dy = (pressed(13) ? 1 : 0) - (pressed(12) ? 1 : 0);
+    axes[0] = dx !== 0 ? dx : axis(0);
+    axes[1] = dy !== 0 ? dy : axis(1);
+  } else {
+    for (let i = 0; i < Math.min(32, pad.buttons.length); ++i) buttons[i] = pressed(i);
+    axes[0] = axis(0);
+    axes[1] = axis(1);
+  }
+  return {buttons: buttons, axes: axes};
+};
 Module.sbPollGamepad = function() {
-  const pads = navigator.getGamepads ? navigator.getGamepads() : [];
-  const pad = Array.from(pads || []).find((p) => p && p.connected);
-  if (!pad) return;
+  const pads = Array.from((navigator.getGamepads && navigator.getGamepads()) || []);
   const last = Module.sbPad;
-  pad.buttons.forEach((b, i) => {
-    const down = b.pressed ? 1 : 0;
-    if ((last.buttons[i] || 0) !== down) Module.sbEvents.push([4, i, down]);
-    last.buttons[i] = down;
+  let pad = last && pads.find((p) => p && p.connected && p.index === last.index && p.id === last.id);
+  if (last && !pad) {
+    // Pulled out: nothing stays held, no press is left over.
+    Module.sbEvents.push([7, 0, 0]);
+    Module.sbPad = null;
+  }
+  if (!pad) {
+    pad = pads.find((p) => p && p.connected);
+    if (!pad) return;
+    // A new port 0: its axes as they stand; buttons already held count from their next press.
+    const now = Module.sbPadState(pad);
+    Module.sbPad = {index: pad.index, id: pad.id, buttons: now.buttons, axes: [0, 0]};
+  }
+  const held = Module.sbPad;
+  const now = Module.sbPadState(pad);
+  now.buttons.forEach((down, b) => {
+    if (!!held.buttons[b] !== !!down) Module.sbEvents.push([4, b, down ? 1 : 0]);
+    held.buttons[b] = down;
   });
   for (let a = 0; a < 2; ++a) {
-    const value = Math.max(-1, Math.min(1, pad.axes[a] || 0));
-    if (value !== last.axes[a]) Module.sbEvents.push([5, a, Math.round(value * 1e6)]);
-    last.axes[a] = value;
+    if (now.axes[a] !== held.axes[a]) Module.sbEvents.push([5, a, Math.round(now.axes[a] * 1e6)]);
+    held.axes[a] = now.axes[a];
   }
 };
 
@@ -273,26 +308,71 @@ Module.sbSyncSaves = function() {
   });
 };
 
+// --- the music: the two tracks are the largest files, so the page fetches them itself instead of
+// preloading them with the effects. The intro, which the splash starts at its first frame, comes behind
+// the cover; the play track after the game's first frame, and the title menu (the only screen that can
+// start it) waits for it. A failed fetch is tried again: a track is never skipped.
+
+Module.sbMusic = {intro: {file: 'sb_intro.ogg'}, play: {file: 'sb_play.ogg'}};
+Module.sbFsUp = new Promise((resolve) => Module.preRun.push(resolve));
+Module.sbFetchMusic = function(name) {
+  const m = Module.sbMusic[name];
+  if (m.promise) return m.promise;
+  m.requestedAt = performance.now();
+  const get = () => fetch(m.file).then((r) => {
+    if (!r.ok) throw new Error(`${m.file}: ${r.status}`);
+    return r.arrayBuffer();
+  }).catch(() => new Promise((resolve) => setTimeout(resolve, 1000)).then(get));
+  m.promise = Promise.all([get(), Module.sbFsUp]).then((got) => {
+    FS.writeFile('/game/data/' + m.file, new Uint8Array(got[0]));
+    m.ready = true;
+    m.readyAt = performance.now();
+    Module.sbShowLoading(false);
+  });
+  return m.promise;
+};
+// Whether the named track has arrived; if not, the page says it is loading until it has.
+Module.sbMusicReady = function(name) {
+  const m = Module.sbMusic[name];
+  if (m.ready) return true;
+  Module.sbFetchMusic(name);
+  Module.sbShowLoading(true);
+  return false;
+};
+Module.sbShowLoading = function(on) {
+  const note = document.getElementById('loading');
+  if (note) note.style.display = on ? 'block' : 'none';
+};
+Module.sbFetchMusic('intro');
+
 // --- the cover, which gives the page the click that browsers want before they play sound, and the
-// closing page
+// closing page. A click before the game's code and the intro have arrived says "Loading" and starts
+// the game as soon as they have.
 
 Module.sbStart = function() {
   if (Module.sbStarted) return;
   Module.sbStarted = true;
   Module.sbClickTime = performance.now();
-  document.getElementById('cover').style.display = 'none';
+  const button = document.getElementById('play');
+  button.textContent = 'Loading\u2026';
+  button.disabled = true;
   Module.sbStartAudio();
   Module.sbListen();
-  const run = () => Module.callMain([]);
-  if (Module.sbReady) run();
-  else Module.onRuntimeInitialized = run;
+  Promise.all([Module.sbRuntimeUp, Module.sbFetchMusic('intro')]).then(() => {
+    document.getElementById('cover').style.display = 'none';
+    Module.callMain([]);
+  });
 };
-Module.onRuntimeInitialized = function() {
-  Module.sbReady = true;
-};
+Module.sbRuntimeUp = new Promise((resolve) => {
+  Module.onRuntimeInitialized = function() {
+    Module.sbReady = true;
+    resolve();
+  };
+});
 
 Module.sbShowEnd = function() {
   if (Module.sbAudio) Module.sbAudio.ctx.close();
+  Module.sbShowLoading(false);
   document.getElementById('screen').style.display = 'none';
   document.getElementById('end').style.display = 'flex';
 };
