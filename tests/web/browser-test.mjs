@@ -1,6 +1,8 @@
-// The browser build in Debian's headless chromium: the cover, the splash, the title menu, a few seconds
-// of play, the pause menu, quitting to the closing page, and the best scores found again after a reload.
-// Writes screenshots and a frame-time summary into OUT.
+// The browser build in Debian's headless chromium. A first visit on a slow line (the music held back by
+// the test): the cover at once, a click before the game has arrived, the splash with its intro, the title
+// menu held until the play track is here, a few seconds of play, a hidden tab, the pause menu, quitting
+// to the closing page. Then "Play again" as a player who clicks at once: the best score found again, the
+// load figures, and a gamepad as joystick port 0. Writes screenshots and figures.json into OUT.
 //   node tests/web/browser-test.mjs URL OUT
 import fs from 'node:fs';
 import path from 'node:path';
@@ -14,6 +16,16 @@ const check = (ok, what) => {
   if (ok) ++passes;
   else ++failures;
 };
+const ms = (n) => new Promise((r) => setTimeout(r, n));
+
+// The frame pace of a run of animation-frame times: gaps p50 and p99, and the frames a 60 Hz pace missed.
+const pace = (times) => {
+  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+  const at = (p) => gaps[Math.min(gaps.length - 1, Math.floor(p * gaps.length))];
+  const dropped = gaps.reduce((n, g) => n + Math.max(0, Math.round(g / (1000 / 60)) - 1), 0);
+  return {gap_p50_ms: +at(0.5).toFixed(2), gap_p99_ms: +at(0.99).toFixed(2), dropped: dropped,
+    of_frames: gaps.length + dropped};
+};
 
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -22,6 +34,7 @@ const browser = await puppeteer.launch({
     '--autoplay-policy=user-gesture-required'],
 });
 const problems = [];
+const figures = {};
 try {
   const page = await browser.newPage();
   page.on('pageerror', (e) => problems.push(String(e)));
@@ -29,6 +42,15 @@ try {
     if (m.type() === 'error') problems.push(m.text());
   });
   await page.setViewport({width: 640, height: 480, deviceScaleFactor: 1});
+  await page.setCacheEnabled(false);
+  // A gamepad the test plugs in and works: window.sbTestPad, in the browser's standard mapping.
+  await page.evaluateOnNewDocument(() => {
+    window.sbTestPad = null;
+    Object.defineProperty(navigator, 'getGamepads', {
+      configurable: true,
+      value: () => (window.sbTestPad && window.sbTestPad.connected ? [window.sbTestPad] : []),
+    });
+  });
   const shot = (name) => page.screenshot({path: path.join(out, `${name}.png`)});
   // Frames the game has presented so far.
   const frames = () => page.evaluate(() => Module.sbFrameTimes.length);
@@ -36,28 +58,85 @@ try {
     const target = (await frames()) + n;
     await page.waitForFunction((t) => Module.sbFrameTimes.length >= t, {timeout: 60000}, target);
   };
+  const shown = (id) => page.$eval(id, (e) => getComputedStyle(e).display !== 'none');
 
-  await page.goto(url, {waitUntil: 'load'});
+  // --- a first visit, the music held back until the test lets it through
+  const held = new Map();
+  await page.setRequestInterception(true);
+  const holdMusic = (r) => {
+    const name = path.basename(new URL(r.url()).pathname);
+    if (/^sb_(intro|play)\.ogg$/.test(name)) held.set(name, r);
+    else r.continue();
+  };
+  page.on('request', holdMusic);
+  const release = async (name) => {
+    for (let i = 0; i < 600 && !held.has(name); ++i) await ms(50);
+    check(held.has(name), `the page asked for ${name}`);
+    if (held.has(name)) await held.get(name).continue();
+  };
+  await page.goto(url, {waitUntil: 'domcontentloaded'});
+  check(await shown('#cover'), 'the cover shows before the game');
+  await shot('cover');
+  await page.click('#play');
+  check(await page.$eval('#play', (e) => e.textContent.startsWith('Loading')),
+    'a click before the game has arrived says "Loading"');
   await page.waitForFunction(() => Module.sbReady === true, {timeout: 60000});
-  // A best score of 4321 in "Saltburst!" as a previous visit would have left it.
+  // A best score of 4321 in "Saltburst!" as a previous visit would have left it; and each time the game
+  // opens a music file to read it, whether the file was whole then.
   await page.evaluate(() => {
     const bytes = new Uint8Array(12);
     new DataView(bytes.buffer).setInt32(0, 4321, true);
     Module.FS.writeFile('/game/data/hiscore.dat', bytes);
+    window.sbOpened = [];
+    const open = Module.FS.open;
+    Module.FS.open = function(p, flags, ...rest) {
+      const name = String(p).split('/').pop();
+      const reads = typeof flags === 'number' ? (flags & 0x43) === 0 : flags === 'r';
+      if (reads && /^sb_(intro|play)\.ogg$/.test(name)) {
+        let size = -1;
+        try {
+          size = Module.FS.stat('/game/data/' + name).size;
+        } catch (e) {
+          // not there
+        }
+        window.sbOpened.push({name: name, size: size});
+      }
+      return open.call(this, p, flags, ...rest);
+    };
   });
-  await shot('cover');
-  check(await page.$eval('#cover', (e) => getComputedStyle(e).display !== 'none'), 'the cover shows before the game');
-
-  await page.click('#play');
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+  check(await page.evaluate(() => !Module.sbFirstFrame) && await shown('#cover'),
+    'the game waits behind the cover for the intro');
+  await release('sb_intro.ogg');
   await page.waitForFunction(() => Module.sbFirstFrame > 0, {timeout: 30000});
-  const firstFrameMs = await page.evaluate(() => Module.sbFirstFrame - Module.sbClickTime);
+  check(!(await shown('#cover')), 'the cover goes once the intro is here');
+  check(await page.evaluate(() => Module.sbMusic.play.requestedAt >= Module.sbFirstFrame),
+    'the play track is asked for after the game\'s first frame');
   await waitFrames(30);
   await shot('splash');
-  check(await page.evaluate(() => Module.sbAudio && Module.sbAudio.ctx.state !== 'closed'), 'audio started with the click');
+  check(await page.evaluate(() => Module.sbAudio && Module.sbAudio.ctx.state !== 'closed'),
+    'audio started with the click');
 
-  // Skip the splash with the left button; the menu comes half a second later.
+  // Skip the splash with the left button: the title menu waits for the play track, the intro sounding on.
   await page.mouse.click(320, 240);
-  await page.evaluate(() => new Promise((r) => setTimeout(r, 800)));
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'block',
+    {timeout: 10000});
+  await shot('loading');
+  const heldAt = await frames();
+  await page.evaluate(() => {
+    Module.sbAudio.peak = 0;
+    window.sbPushedAt = Module.sbAudio.pushed;
+  });
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+  check((await frames()) === heldAt, 'no frame of the title menu runs before the play track is here');
+  const sounding = await page.evaluate(() => ({
+    frames: Module.sbAudio.pushed - window.sbPushedAt, peak: Module.sbAudio.peak,
+    rate: Module.sbAudio.ctx.sampleRate}));
+  check(sounding.frames > sounding.rate * 0.2 && sounding.peak > 0.01,
+    `the intro sounds on while the menu waits (${sounding.frames} frames, peak ${sounding.peak.toFixed(3)})`);
+  await release('sb_play.ogg');
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'none',
+    {timeout: 30000});
   await waitFrames(10);
   await page.mouse.move(320, 265);
   await waitFrames(5);
@@ -72,19 +151,42 @@ try {
     if (i % 3 === 0) await waitFrames(1);
   }
   await shot('play');
-  check((await frames()) - start > 60, 'play ran frame after frame');
+  const playTimes = await page.evaluate((s) => Module.sbFrameTimes.slice(s), start);
+  check(playTimes.length > 60, 'play ran frame after frame');
+  figures.play_pace = pace(playTimes);
+  const opened = await page.evaluate(() => window.sbOpened);
+  const data = new URL('../../data/', import.meta.url);
+  const whole = {'sb_intro.ogg': fs.statSync(new URL('sb_intro.ogg', data)).size,
+    'sb_play.ogg': fs.statSync(new URL('sb_play.ogg', data)).size};
+  for (const name of Object.keys(whole)) {
+    const seen = opened.filter((o) => o.name === name);
+    check(seen.length > 0 && seen.every((o) => o.size === whole[name]),
+      `the game opened ${name} only whole (${JSON.stringify(seen)})`);
+  }
+
+  // A hidden tab: no frames while hidden, the sound held; on its return the game goes on from where it
+  // was, one frame per animation frame, without the frames it missed.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden, {timeout: 10000});
+  const hiddenAt = await frames();
+  const hiddenAudio = await page.evaluate(() => new Promise((r) => setTimeout(() => r(Module.sbAudio.ctx.state),
+    1000)));
+  check((await frames()) === hiddenAt, 'a hidden tab runs no frame');
+  check(hiddenAudio === 'suspended', `a hidden tab holds the sound (${hiddenAudio})`);
+  await page.bringToFront();
+  await other.close();
+  await waitFrames(12);
+  const back = await page.evaluate((n) => ({
+    times: Module.sbFrameTimes.slice(n - 1, n + 12), state: Module.sbAudio.ctx.state}), hiddenAt);
+  const gaps = back.times.slice(1).map((t, i) => t - back.times[i]);
+  check(gaps[0] > 900 && gaps.slice(1).every((g) => g > 10),
+    `back from hiding, the game goes on without the missed frames (gaps ${gaps.map((g) => g.toFixed(0))})`);
+  check(back.state === 'running', 'back from hiding, the sound plays again');
 
   await page.keyboard.press('Space');
   await waitFrames(10);
   await shot('pause');
-
-  // The frame pace over the run so far: 60 a second.
-  const times = await page.evaluate(() => Module.sbFrameTimes.slice(20));
-  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
-  const pct = (p) => gaps[Math.min(gaps.length - 1, Math.floor(p * gaps.length))];
-  const dropped = gaps.filter((g) => g > 1.5 * 1000 / 60).length;
-  const work = await page.evaluate(() => Module.sbWork.slice(20).sort((a, b) => a - b));
-  const workAt = (p) => work[Math.min(work.length - 1, Math.floor(p * work.length))];
 
   // Escape ends the game; shutdown writes the best scores, and the closing page offers another go.
   await page.keyboard.press('Escape');
@@ -94,8 +196,23 @@ try {
   await shot('end');
   check(await page.$eval('#again', (e) => e.textContent === 'Play again'), 'quitting ends on the Play again page');
 
+  // --- "Play again", clicked at once on the cover: the load figures, and the best score found again
+  page.off('request', holdMusic);
+  await page.setRequestInterception(false);
   await page.click('#again');
-  await page.waitForFunction(() => window.Module && Module.sbReady === true, {timeout: 60000});
+  await page.waitForSelector('#play', {visible: true});
+  await page.click('#play');
+  await page.waitForFunction(() => Module.sbFirstFrame > 0, {timeout: 60000});
+  figures.load = await page.evaluate(() => {
+    const first = Module.sbFirstFrame;
+    const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+    const cover = paint ? paint.startTime : NaN;
+    const all = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    const bytes = (t) => all.filter((e) => e.responseEnd <= t).reduce((n, e) => n + e.encodedBodySize, 0);
+    return {to_cover_ms: Math.round(cover), to_first_splash_frame_ms: Math.round(first),
+      click_to_first_frame_ms: Math.round(first - Module.sbClickTime), bytes_before_cover: bytes(cover),
+      bytes_before_first_frame: bytes(first), bytes_in_all: bytes(Infinity)};
+  });
   const best = await page.evaluate(() => {
     try {
       const b = Module.FS.readFile('/game/data/hiscore.dat');
@@ -105,17 +222,50 @@ try {
     }
   });
   check(best === 4321, `the best score is kept over a reload (found ${best})`);
+
+  // A gamepad plugged in on the splash: its A (game button 0) skips it, the stick moves the pointer in the
+  // title menu, the d-pad wins over the stick, the shoulder and Start buttons come as the desktop's codes,
+  // and pulling it out mid-press leaves nothing held.
+  const probe = (what) => page.evaluate((w) => Module._sb_input_probe(w), what);
+  const padSet = (change) => page.evaluate(change);
+  await padSet(() => {
+    window.sbTestPad = {id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+      timestamp: 0, axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+  });
+  await waitFrames(2);
+  await padSet(() => {
+    window.sbTestPad.buttons[0] = {pressed: true, value: 1};
+  });
+  await waitFrames(2);
+  check(await probe(4 + 0) === 1, 'the pad\'s A reaches the game as joystick button 0');
+  await padSet(() => {
+    window.sbTestPad.buttons[0] = {pressed: false, value: 0};
+    window.sbTestPad.axes[0] = 1;
+  });
+  const x0 = await probe(0);
+  await page.waitForFunction((x) => Module._sb_input_probe(0) >= x + 30, {timeout: 10000}, x0)
+    .catch(() => {});
+  const x1 = await probe(0);
+  check(x1 >= x0 + 30 && await probe(2) === 1000,
+    `A skipped the splash and the stick moves the pointer in the menu (x ${x0} to ${x1})`);
+  await padSet(() => {
+    window.sbTestPad.buttons[14] = {pressed: true, value: 1};
+    window.sbTestPad.buttons[4] = {pressed: true, value: 1};
+    window.sbTestPad.buttons[9] = {pressed: true, value: 1};
+  });
+  await waitFrames(2);
+  const codes = {x: await probe(2), b6: await probe(4 + 6), b2: await probe(4 + 2), b4: await probe(4 + 4)};
+  check(codes.x === -1000 && codes.b6 === 1 && codes.b2 === 1 && codes.b4 === 0,
+    `d-pad over stick, left shoulder as button 6, Start as button 2 (${JSON.stringify(codes)})`);
+  await padSet(() => {
+    window.sbTestPad.connected = false;
+  });
+  await waitFrames(2);
+  const gone = {x: await probe(2), y: await probe(3), b6: await probe(4 + 6), b2: await probe(4 + 2)};
+  check(gone.x === 0 && gone.y === 0 && gone.b6 === 0 && gone.b2 === 0,
+    `a pad pulled out mid-press leaves nothing held (${JSON.stringify(gone)})`);
   check(problems.length === 0, `no error on the page${problems.length ? ': ' + problems.join(' | ') : ''}`);
 
-  const figures = {
-    first_frame_after_click_ms: Math.round(firstFrameMs),
-    frame_gap_p50_ms: +pct(0.5).toFixed(2),
-    frame_gap_p99_ms: +pct(0.99).toFixed(2),
-    dropped_frames: dropped,
-    frame_work_p50_ms: +workAt(0.5).toFixed(2),
-    frame_work_p99_ms: +workAt(0.99).toFixed(2),
-    frames_measured: gaps.length,
-  };
   fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify(figures, null, 1) + '\n');
   console.log('figures:', JSON.stringify(figures));
 } finally {

@@ -40,12 +40,17 @@ mergeInto(LibraryManager.library, {
     const a = Module.sbAudio;
     if (!a) return;
     const f = HEAPF32.subarray(stereo >> 2, (stereo >> 2) + 2 * frames);
+    let peak = a.peak;
     for (let i = 0; i < frames && a.count < a.size; ++i) {
       const at = (a.read + a.count) % a.size;
       a.left[at] = f[2 * i];
       a.right[at] = f[2 * i + 1];
+      peak = Math.max(peak, Math.abs(f[2 * i]), Math.abs(f[2 * i + 1]));
       ++a.count;
     }
+    // What the game has sounded so far, for the page's tests.
+    a.pushed += frames;
+    a.peak = peak;
   },
   sb_sync_saves: function() {
     Module.sbSyncSaves();

@@ -247,7 +247,7 @@ Module.sbStartAudio = function() {
   const node = ctx.createScriptProcessor(1024, 0, 2);
   const size = ctx.sampleRate;  // a second of room
   const a = {ctx: ctx, node: node, left: new Float32Array(size), right: new Float32Array(size),
-    read: 0, count: 0, size: size, target: 1024 + Math.round(ctx.sampleRate * 0.05)};
+    read: 0, count: 0, size: size, target: 1024 + Math.round(ctx.sampleRate * 0.05), pushed: 0, peak: 0};
   node.onaudioprocess = (e) => {
     const l = e.outputBuffer.getChannelData(0), r = e.outputBuffer.getChannelData(1);
     for (let i = 0; i < l.length; ++i) {
