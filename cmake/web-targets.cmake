@@ -1,5 +1,5 @@
 # The WebAssembly build (Emscripten), second part: the five embedded files as C++ arrays, the headless
-# runner and the heavy-frame bench for Node, and the browser page.
+# runner and the heavy-frame bench for Node and for a browser, and the browser page.
 
 # --- the five embedded files, as C++ arrays (WebAssembly objects have no .incbin); the same names as
 # cmake/embed.cmake gives them on the desktop
@@ -57,6 +57,17 @@ add_executable(saltburst-web-bench tests/web/heavy_frame.cpp tools/bench/scene.c
 target_include_directories(saltburst-web-bench PRIVATE tools/bench)
 target_link_libraries(saltburst-web-bench PRIVATE saltburst_lib saltburst_embedded)
 target_link_options(saltburst-web-bench PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
+# ... and in a browser: bench.html, shown through the game page's WebGL texture
+add_executable(saltburst-web-bench-page tests/web/heavy_frame.cpp tools/bench/scene.cpp)
+target_include_directories(saltburst-web-bench-page PRIVATE tools/bench)
+target_compile_definitions(saltburst-web-bench-page PRIVATE SALTBURST_BENCH_PAGE=1)
+target_link_libraries(saltburst-web-bench-page PRIVATE saltburst_lib saltburst_embedded)
+set_target_properties(saltburst-web-bench-page PROPERTIES OUTPUT_NAME bench SUFFIX .html
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-page)
+target_link_options(saltburst-web-bench-page PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0
+  --shell-file ${CMAKE_SOURCE_DIR}/tests/web/bench.html --pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/web_draw.js)
+set_property(TARGET saltburst-web-bench-page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/bench.html
+  ${CMAKE_SOURCE_DIR}/src/platform/web/web_draw.js)
 
 # --- the browser page
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/platform/web/CMakeLists.txt)
