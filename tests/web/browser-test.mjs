@@ -208,9 +208,12 @@ try {
     const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
     const cover = paint ? paint.startTime : NaN;
     const all = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
-    const bytes = (t) => all.filter((e) => e.responseEnd <= t).reduce((n, e) => n + e.encodedBodySize, 0);
+    const sum = (list) => list.reduce((n, e) => n + e.encodedBodySize, 0);
+    const bytes = (t) => sum(all.filter((e) => e.responseEnd <= t));
+    // The cover waits only for the page and what blocks its painting (the game's script is async).
+    const blocking = all.filter((e) => e.entryType === 'navigation' || e.renderBlockingStatus === 'blocking');
     return {to_cover_ms: Math.round(cover), to_first_splash_frame_ms: Math.round(first),
-      click_to_first_frame_ms: Math.round(first - Module.sbClickTime), bytes_before_cover: bytes(cover),
+      click_to_first_frame_ms: Math.round(first - Module.sbClickTime), bytes_the_cover_waits_for: sum(blocking),
       bytes_before_first_frame: bytes(first), bytes_in_all: bytes(Infinity)};
   });
   const best = await page.evaluate(() => {
