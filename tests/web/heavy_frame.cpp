@@ -28,9 +28,8 @@ EM_JS(int, page_number, (const char *name, int fallback), {
     const v = new URLSearchParams(location.search).get(UTF8ToString(name));
     return v ? Math.max(1, parseInt(v, 10) || fallback) : fallback;
 });
-EM_JS(void, page_show, (const void *pixels, int width, int height), {
-    Module.sbShow(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
-});
+EM_JS(void, page_show, (const void *pixels, int width, int height),
+      { Module.sbShow(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height); });
 constexpr const char *clock_name = "wall (the page's clock)";
 #else
 // Node's CPU time for this process, in milliseconds: the machine's other work does not count.
