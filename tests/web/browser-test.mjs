@@ -1,5 +1,5 @@
 // The browser build in Debian's headless chromium. A first visit on a slow line (the music held back by
-// the test): the cover at once, a click before the game has arrived, the splash with its intro, the title
+// the test, the play track's first request failing): the cover at once, a click before the game has arrived, the splash with its intro, the title
 // menu held until the play track is here, a few seconds of play, a hidden tab, the pause menu, quitting
 // to the closing page. Then "Play again" as a player who clicks at once: the best score found again, the
 // load figures, and a gamepad as joystick port 0. Writes screenshots and figures.json into OUT.
@@ -39,7 +39,8 @@ try {
   const page = await browser.newPage();
   page.on('pageerror', (e) => problems.push(String(e)));
   page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(m.text());
+    // The test's own failed answer to the play track's first request is no fault of the page.
+    if (m.type() === 'error' && !/status of 503/.test(m.text())) problems.push(m.text());
   });
   await page.setViewport({width: 640, height: 480, deviceScaleFactor: 1});
   await page.setCacheEnabled(false);
@@ -63,9 +64,13 @@ try {
   // --- a first visit, the music held back until the test lets it through
   const held = new Map();
   await page.setRequestInterception(true);
+  const asked = {};
   const holdMusic = (r) => {
     const name = path.basename(new URL(r.url()).pathname);
-    if (/^sb_(intro|play)\.ogg$/.test(name)) held.set(name, r);
+    asked[name] = (asked[name] || 0) + 1;
+    // The play track's first request fails, as on a flaky line: the page must ask again.
+    if (name === 'sb_play.ogg' && asked[name] === 1) r.respond({status: 503, body: ''});
+    else if (/^sb_(intro|play)\.ogg$/.test(name)) held.set(name, r);
     else r.continue();
   };
   page.on('request', holdMusic);
@@ -135,6 +140,7 @@ try {
   check(sounding.frames > sounding.rate * 0.2 && sounding.peak > 0.01,
     `the intro sounds on while the menu waits (${sounding.frames} frames, peak ${sounding.peak.toFixed(3)})`);
   await release('sb_play.ogg');
+  check(asked['sb_play.ogg'] === 2, `a failed fetch of the play track is tried again (${asked['sb_play.ogg']} requests)`);
   await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'none',
     {timeout: 30000});
   await waitFrames(10);
@@ -202,7 +208,7 @@ try {
   await page.click('#again');
   await page.waitForSelector('#play', {visible: true});
   await page.click('#play');
-  await page.waitForFunction(() => Module.sbFirstFrame > 0, {timeout: 60000});
+  await page.waitForFunction(() => Module.sbFirstFrame > 0 && Module.sbMusic.play.ready, {timeout: 60000});
   figures.load = await page.evaluate(() => {
     const first = Module.sbFirstFrame;
     const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
@@ -214,7 +220,8 @@ try {
     const blocking = all.filter((e) => e.entryType === 'navigation' || e.renderBlockingStatus === 'blocking');
     return {to_cover_ms: Math.round(cover), to_first_splash_frame_ms: Math.round(first),
       click_to_first_frame_ms: Math.round(first - Module.sbClickTime), bytes_the_cover_waits_for: sum(blocking),
-      bytes_before_first_frame: bytes(first), bytes_in_all: bytes(Infinity)};
+      bytes_before_first_frame: bytes(first), bytes_in_all: bytes(Infinity),
+      play_track_here_after_first_frame_ms: Math.round(Module.sbMusic.play.readyAt - first)};
   });
   const best = await page.evaluate(() => {
     try {
