@@ -124,8 +124,8 @@ try {
 
   // Skip the splash with the left button: the title menu waits for the play track, the intro sounding on.
   await page.mouse.click(320, 240);
-  await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'block',
-    {timeout: 10000});
+  check(await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display === 'block',
+    {timeout: 10000}).then(() => true, () => false), 'the title menu waits for the play track, saying so');
   await shot('loading');
   const heldAt = await frames();
   await page.evaluate(() => {
