@@ -1,7 +1,8 @@
 // The browser page's main(): installs the web backend and runs the game's main routine. The page calls
-// it once the player has clicked the cover and the saved best scores are loaded. Built stepped
-// (SALTBURST_WEB_STEPPED), the browser's animation frames drive the routine one step at a time;
-// otherwise it runs as written, each frame's wait handing control back to the browser (Asyncify).
+// it once the player has clicked the cover, the saved best scores are loaded and the intro music is
+// here. Built stepped (SALTBURST_WEB_STEPPED), the browser's animation frames drive the routine one step
+// at a time; otherwise it runs as written, each frame's wait handing control back to the browser
+// (Asyncify).
 #include <emscripten/html5.h>
 
 #include "platform/web/web_backend.h"
