@@ -134,10 +134,10 @@ try {
   });
   await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
   check((await frames()) === heldAt, 'no frame of the title menu runs before the play track is here');
+  // Without the mixer fed meanwhile, nothing at all would be pushed: the queue holds one target's worth.
   const sounding = await page.evaluate(() => ({
-    frames: Module.sbAudio.pushed - window.sbPushedAt, peak: Module.sbAudio.peak,
-    rate: Module.sbAudio.ctx.sampleRate}));
-  check(sounding.frames > sounding.rate * 0.2 && sounding.peak > 0.01,
+    frames: Module.sbAudio.pushed - window.sbPushedAt, peak: Module.sbAudio.peak, queue: Module.sbAudio.target}));
+  check(sounding.frames > 2 * sounding.queue && sounding.peak > 0.01,
     `the intro sounds on while the menu waits (${sounding.frames} frames, peak ${sounding.peak.toFixed(3)})`);
   await release('sb_play.ogg');
   check(asked['sb_play.ogg'] === 2, `a failed fetch of the play track is tried again (${asked['sb_play.ogg']} requests)`);
