@@ -132,7 +132,7 @@ try {
     Module.sbAudio.peak = 0;
     window.sbPushedAt = Module.sbAudio.pushed;
   });
-  await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 500)));
   check((await frames()) === heldAt, 'no frame of the title menu runs before the play track is here');
   // Without the mixer fed meanwhile, nothing at all would be pushed: the queue holds one target's worth.
   const sounding = await page.evaluate(() => ({
