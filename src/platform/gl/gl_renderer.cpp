@@ -257,6 +257,8 @@ class renderer_impl final : public gl_renderer {
     void image_changed(std::int32_t image) override {
         if (auto it = images_.find(image); it != images_.end()) it->second.dirty = true;
     }
+    // Pictures are uploaded as they are loaded, so the first frame that draws them does no upload.
+    void image_added(std::int32_t image) override;
     void forget_images() override {
         flush();
         images_.clear();
@@ -288,6 +290,8 @@ class renderer_impl final : public gl_renderer {
     bool link(const char *vertex, const char *fragment, gl_name &out, std::string &error);
     // Points the image framebuffer at an image's texture.
     void attach_image(GLuint texture);
+    // Draws a quad with every kind of texture and sampling once, so shader builds happen at start-up.
+    void warm_up();
 
     api gl_;
     gl_name program_, vertex_array_, buffer_, target_texture_, framebuffer_, white_;
@@ -382,12 +386,44 @@ bool renderer_impl::init(std::string &error) {
     gl_.Viewport(0, 0, screen_width, screen_height);
     gl_.Enable(GL_BLEND);
     gl_.BlendFunc(GL_ONE, GL_SRC1_COLOR);
+    warm_up();
     clear();
     if (const GLenum e = gl_.GetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " while setting up";
         return false;
     }
     return true;
+}
+
+void renderer_impl::warm_up() {
+    // llvmpipe (Mesa's software GL) builds a fragment shader variant for each kind of bound texture it
+    // meets, power-of-two sides or not, on the first draw that uses it: tens of milliseconds in whichever
+    // frame first draws such a picture. Meeting each kind here moves those builds to start-up.
+    const std::uint32_t texels[9] = {};
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 1}, {1, 3}, {3, 3}};
+    for (const auto &[w, h] : sizes) {
+        const gl_name t = make_texture(w, h, texels);
+        for (const float kind : {sample_nearest, sample_bilinear, sample_flat}) {
+            instance q{};
+            q.fwd[0] = q.fwd[3] = q.inv[0] = q.inv[3] = 1;
+            q.size[0] = q.size[1] = 1;
+            q.alpha = 1;
+            q.kind = kind;
+            q.tint[0] = q.tint[1] = q.tint[2] = q.tint[3] = 255;
+            queue(q, t.get(), blend_alpha);
+        }
+        flush();  // before the scrap texture goes
+    }
+}
+
+void renderer_impl::image_added(std::int32_t image) {
+    const image_rec *rec = find_image(image);
+    if (!rec || images_.count(image)) return;
+    // A picture made blank in one frame is made blank on the GPU; anything else is uploaded.
+    if (rec->frames == 1 && (rec->flags & image_dynamic) != 0)
+        blank_texture_for(image, *rec);
+    else
+        texture_for(image);
 }
 
 bool renderer_impl::link(const char *vertex, const char *fragment, gl_name &out, std::string &error) {
