@@ -28,6 +28,7 @@
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_gl.h"
+#include "platform/sdl/sdl_pacing.h"
 #include "replay_run.h"
 #include "replay_script.h"
 #include "scene.h"
@@ -146,6 +147,10 @@ void heavy_frame_section(int repeats) {
         return;
     }
     platform::gl::gl_renderer &gl = screen->renderer();
+    using get_string = const unsigned char *(*)(unsigned);
+    if (auto version = reinterpret_cast<get_string>(SDL_GL_GetProcAddress("glGetString")))
+        std::printf("  GL context: %s, %s\n", version(0x1F02 /* GL_VERSION */),
+                    version(0x1F01 /* GL_RENDERER */));
     bench::restore_heavy_scene();
     bench::run_heavy_frame();
     const std::vector<platform::draw_record> log = platform::draw_log();
@@ -490,6 +495,25 @@ void pacing_section(int frames) {
         when[late_frame] - when[late_frame - 1], when[late_frame + 1] - when[late_frame],
         when[late_frame + 2] - when[late_frame + 1], when[late_frame + 3] - when[late_frame + 2]);
     platform::install_backend(nullptr);  // closes the window
+
+    // The peer: the same schedule and wait with nothing drawn and nothing shown, so the spread that is
+    // left is the machine's (how late a sleeping thread is woken), not the frame's.
+    platform::sdl::frame_schedule schedule;
+    std::vector<double> bare;
+    double last = wall_ms();
+    for (int i = 0; i < frames; ++i) {
+        platform::sdl::wait_until(schedule.frame_ready(platform::sdl::pacing_clock::now()));
+        schedule.frame_shown(platform::sdl::pacing_clock::now());
+        const double now = wall_ms();
+        if (i >= 40) bare.push_back(now - last);
+        last = now;
+    }
+    std::printf(
+        "  the peer, the bare timer (same schedule and wait, no drawing, no swap): p1 %.3f ms   p50 %.3f ms"
+        "   p99 %.3f ms\n",
+        percentile(bare, 0.01), percentile(bare, 0.5), percentile(bare, 0.99));
+    std::printf("  ours p99 / the bare timer's p99: %.2f\n",
+                percentile(steady, 0.99) / percentile(bare, 0.99));
 }
 
 }  // namespace
