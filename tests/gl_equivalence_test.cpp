@@ -209,6 +209,55 @@ TEST_F(gl_equivalence, text_plain_scaled_and_turned) {
         0.001);
 }
 
+TEST_F(gl_equivalence, unturned_draws_are_bit_for_bit_the_turned_path_at_zero_degrees) {
+    // An unturned draw skips the trig; minus zero degrees is also unturned but goes through it.
+    game g;
+    const image plain = gradient_sprite(0);
+    const image smooth = gradient_sprite(image_filtered);
+    auto scene = [&](float zero) {
+        return [&, zero] {
+            backdrop();
+            set_image_font(game_font);
+            const float scales[][2] = {{1, 1}, {2, 3}, {-1, 1}, {0.5f, -2}};
+            int i = 0;
+            for (const auto &sc : scales) {
+                set_blend(i % 2 ? blend_alpha : blend_mask);
+                set_transform(zero, sc[0], sc[1]);
+                draw_image(plain, 60.0f + i * 140, 60, 0);
+                draw_image(smooth, 60.5f + i * 140, 200.25f, 0);
+                draw_rect(30.0f + i * 140, 330, 20, 10);
+                draw_text("Round 9", 40.0f + i * 140, 400);
+                ++i;
+            }
+        };
+    };
+    const frame_buffer unturned = draw_with(gl(), scene(0.0f));
+    const frame_buffer through_trig = draw_with(gl(), scene(-0.0f));
+    EXPECT_TRUE(unturned.pixels == through_trig.pixels);
+}
+
+TEST_F(gl_equivalence, pictures_loaded_or_made_while_gl_draws_are_drawn_as_loaded) {
+    // The GL renderer takes its copies when the pictures are added, not when first drawn.
+    game g;
+    platform::use_renderer(&gl());
+    const image logo = load_image("graphx\\zqlogo.png", image_masked);
+    const image blank = create_image(30, 20, 1, 0);
+    const image strip = create_image(10, 10, 3, 0);
+    platform::use_renderer(nullptr);
+    ASSERT_NE(logo.id, 0);
+    expect_same(
+        "added",
+        [&] {
+            backdrop();
+            draw_image(logo, 100, 100, 0);
+            draw_image(blank, 20, 20, 0);  // clear throughout: the backdrop shows
+            draw_image(strip, 60, 20, 2);
+            grab_image(blank, 300, 100, 0);
+            draw_image(blank, 500, 400, 0);
+        },
+        0.0);
+}
+
 TEST_F(gl_equivalence, grabbed_picture_is_the_screen_as_drawn_so_far) {
     game g;
     const image grabbed = create_image(100, 80, 2, image_masked | image_filtered);

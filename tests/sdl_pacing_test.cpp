@@ -31,6 +31,26 @@ TEST(sdl_pacing, frames_are_shown_on_schedule_and_a_late_one_restarts_it) {
     }
 }
 
+TEST(sdl_pacing, a_frame_shown_late_after_its_wait_restarts_the_schedule_too) {
+    const pacing_clock::time_point t0{};
+    frame_schedule schedule(10ms);
+    struct {
+        std::chrono::microseconds ready, shown_at;
+        std::chrono::milliseconds due;
+    } steps[] = {
+        {0us, 0us, 0ms},          {3000us, 10000us, 10ms},  // woken on time
+        {12000us, 20900us, 20ms},  // 0.9 ms late: within the margin, the schedule keeps its times
+        {22000us, 55000us, 30ms},  // woken 25 ms late: the next is due a period after it...
+        {56000us, 65000us, 65ms},  // ...not at once
+        {66000us, 75000us, 75ms},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.ready.count());
+        EXPECT_EQ(schedule.frame_ready(t0 + s.ready), t0 + s.due);
+        schedule.frame_shown(t0 + s.shown_at);
+    }
+}
+
 TEST(sdl_pacing, vsync_is_trusted_only_when_presents_take_a_display_frame) {
     struct {
         std::chrono::microseconds interval;

@@ -257,6 +257,8 @@ class renderer_impl final : public gl_renderer {
     void image_changed(std::int32_t image) override {
         if (auto it = images_.find(image); it != images_.end()) it->second.dirty = true;
     }
+    // Pictures are uploaded as they are loaded, so the first frame that draws them does no upload.
+    void image_added(std::int32_t image) override;
     void forget_images() override {
         flush();
         images_.clear();
@@ -284,10 +286,14 @@ class renderer_impl final : public gl_renderer {
     bool place(instance &q, double x, double y, double handle_x, double handle_y, double width, double height,
                const draw_state &s, bool &transformed) const;
     void queue(instance &q, GLuint texture, int mode);
+    // Points the eight instance attributes at the records from `first` on.
+    void point_attributes(std::size_t first);
     // Links a program from its two shaders; false with the reason in `error`.
     bool link(const char *vertex, const char *fragment, gl_name &out, std::string &error);
     // Points the image framebuffer at an image's texture.
     void attach_image(GLuint texture);
+    // Draws a quad with every kind of texture and sampling once, so shader builds happen at start-up.
+    void warm_up();
 
     api gl_;
     gl_name program_, vertex_array_, buffer_, target_texture_, framebuffer_, white_;
@@ -326,6 +332,8 @@ bool renderer_impl::init(std::string &error) {
         return false;
     }
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_);
+    // A loader may hand out entry points the context does not have: only a 4.2 context's count.
+    if (major < 4 || (major == 4 && minor < 2)) gl_.DrawArraysInstancedBaseInstance = nullptr;
 
     if (!link(vertex_source, fragment_source().c_str(), program_, error) ||
         !link(grab_vertex_source, grab_fragment_source, grab_program_, error))
@@ -382,12 +390,45 @@ bool renderer_impl::init(std::string &error) {
     gl_.Viewport(0, 0, screen_width, screen_height);
     gl_.Enable(GL_BLEND);
     gl_.BlendFunc(GL_ONE, GL_SRC1_COLOR);
+    warm_up();
     clear();
     if (const GLenum e = gl_.GetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " while setting up";
         return false;
     }
     return true;
+}
+
+void renderer_impl::warm_up() {
+    // llvmpipe (Mesa's software GL) builds a fragment shader variant for each kind of bound texture it
+    // meets, power-of-two sides or not, on the first draw that uses it: tens of milliseconds in whichever
+    // frame first draws such a picture. Meeting each kind here moves those builds to start-up.
+    const std::uint32_t texels[9] = {};
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 1}, {1, 3}, {3, 3}};
+    for (const auto &[w, h] : sizes) {
+        const gl_name t = make_texture(w, h, texels);
+        for (const float kind : {sample_nearest, sample_bilinear, sample_flat}) {
+            instance q{};
+            q.fwd[0] = q.fwd[3] = q.inv[0] = q.inv[3] = 1;
+            q.size[0] = q.size[1] = 1;
+            q.alpha = 1;
+            q.kind = kind;
+            q.tint[0] = q.tint[1] = q.tint[2] = q.tint[3] = 255;
+            queue(q, t.get(), blend_alpha);
+        }
+        flush();  // before the scrap texture goes
+    }
+}
+
+void renderer_impl::image_added(std::int32_t image) {
+    follow_store();  // a copy under this id from before a reset of the store is not this picture's
+    const image_rec *rec = find_image(image);
+    if (!rec || images_.count(image)) return;
+    // A picture made blank in one frame is made blank on the GPU; anything else is uploaded.
+    if (rec->frames == 1 && (rec->flags & image_dynamic) != 0)
+        blank_texture_for(image, *rec);
+    else
+        texture_for(image);
 }
 
 bool renderer_impl::link(const char *vertex, const char *fragment, gl_name &out, std::string &error) {
@@ -504,7 +545,10 @@ bool renderer_impl::place(instance &q, double x, double y, double handle_x, doub
         !std::isfinite(x) || !std::isfinite(y))
         return false;
     transformed = turn != 0 || sx != 1 || sy != 1;
-    const double c = cos_deg(turn), sn = sin_deg(turn);
+    // An unturned draw (the common case) skips the correctly rounded trig, whose results there are
+    // exactly 1 and +0.
+    const bool unturned = turn == 0 && !std::signbit(turn);
+    const double c = unturned ? 1.0 : cos_deg(turn), sn = unturned ? 0.0 : sin_deg(turn);
     q.origin[0] = static_cast<float>(x);
     q.origin[1] = static_cast<float>(y);
     q.handle[0] = static_cast<float>(handle_x);
@@ -576,13 +620,14 @@ void renderer_impl::text(std::int32_t font_id, std::span<const placed_glyph> gly
     if (!place(q, x, y, 0, 0, 0, 0, state, transformed)) return;
     q.kind = transformed ? sample_bilinear : sample_nearest;
     const int mode = blend_of(state);
-    gl_.BindTexture(GL_TEXTURE_2D, a->texture.get());
+    bool bound = false;
     for (const placed_glyph &g : glyphs) {
         const std::ptrdiff_t at = g.picture.pixels - a->base;
         if (at < 0 || g.picture.width <= 0 || g.picture.height <= 0) continue;
         const int gx = static_cast<int>(at % a->width), gy = static_cast<int>(at / a->width);
         if (a->glyphs.insert(at).second) {
             // A glyph new since the atlas was taken whole: only its own texels changed.
+            if (!std::exchange(bound, true)) gl_.BindTexture(GL_TEXTURE_2D, a->texture.get());
             gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, a->width);
             gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
             gl_.TexSubImage2D(GL_TEXTURE_2D, 0, gx, gy, g.picture.width, g.picture.height, GL_BGRA,
@@ -599,27 +644,39 @@ void renderer_impl::text(std::int32_t font_id, std::span<const placed_glyph> gly
     }
 }
 
+void renderer_impl::point_attributes(std::size_t first) {
+    const std::size_t base = first * sizeof(instance);
+    auto attribute = [&](GLuint index, GLint n, GLenum type, GLboolean normalise, std::size_t at) {
+        gl_.VertexAttribPointer(index, n, type, normalise, sizeof(instance),
+                                reinterpret_cast<const void *>(base + at));
+    };
+    attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(instance, origin));
+    attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(instance, handle));
+    attribute(2, 4, GL_FLOAT, GL_FALSE, offsetof(instance, fwd));
+    attribute(3, 4, GL_FLOAT, GL_FALSE, offsetof(instance, inv));
+    attribute(4, 2, GL_FLOAT, GL_FALSE, offsetof(instance, size));
+    attribute(5, 2, GL_FLOAT, GL_FALSE, offsetof(instance, offset));
+    attribute(6, 3, GL_FLOAT, GL_FALSE, offsetof(instance, alpha));
+    attribute(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(instance, tint));
+}
+
 void renderer_impl::flush() {
     if (instances_.empty()) return;
     gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(instance)),
                    instances_.data(), GL_STREAM_DRAW);
+    const bool base_instance = gl_.DrawArraysInstancedBaseInstance != nullptr;
+    // With a base instance the attributes are pointed once and each batch names its first record;
+    // GL 3.3 has none, so there they start at each batch's first record instead.
+    if (base_instance) point_attributes(0);
     for (const batch &b : batches_) {
         gl_.BindTexture(GL_TEXTURE_2D, b.texture);
-        // GL 3.3 has no base instance: the attributes start at the batch's first record instead.
-        const std::size_t base = static_cast<std::size_t>(b.first) * sizeof(instance);
-        auto attribute = [&](GLuint index, GLint n, GLenum type, GLboolean normalise, std::size_t at) {
-            gl_.VertexAttribPointer(index, n, type, normalise, sizeof(instance),
-                                    reinterpret_cast<const void *>(base + at));
-        };
-        attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(instance, origin));
-        attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(instance, handle));
-        attribute(2, 4, GL_FLOAT, GL_FALSE, offsetof(instance, fwd));
-        attribute(3, 4, GL_FLOAT, GL_FALSE, offsetof(instance, inv));
-        attribute(4, 2, GL_FLOAT, GL_FALSE, offsetof(instance, size));
-        attribute(5, 2, GL_FLOAT, GL_FALSE, offsetof(instance, offset));
-        attribute(6, 3, GL_FLOAT, GL_FALSE, offsetof(instance, alpha));
-        attribute(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(instance, tint));
-        gl_.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
+        if (base_instance) {
+            gl_.DrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, b.count,
+                                                static_cast<GLuint>(b.first));
+        } else {
+            point_attributes(static_cast<std::size_t>(b.first));
+            gl_.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
+        }
     }
     instances_.clear();
     batches_.clear();

@@ -251,6 +251,7 @@ void sdl_backend::follow_window_size() {
 void sdl_backend::present(const frame_buffer &frame) {
     if (!presenter_ || window_gone_) {
         sdl::wait_until(schedule_.frame_ready(pacing_clock::now()));
+        schedule_.frame_shown(pacing_clock::now());
         pump();
         return;
     }
@@ -262,6 +263,7 @@ void sdl_backend::present(const frame_buffer &frame) {
         // The frame is drawn before the wait, so only the swap itself comes after the due time.
         presenter_->prepare(frame);
         sdl::wait_until(schedule_.frame_ready(pacing_clock::now()));
+        schedule_.frame_shown(pacing_clock::now());
         presenter_->swap();
     }
     pump();

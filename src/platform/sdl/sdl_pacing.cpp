@@ -15,11 +15,24 @@ pacing_clock::time_point frame_schedule::frame_ready(pacing_clock::time_point no
     return show;
 }
 
+void frame_schedule::frame_shown(pacing_clock::time_point at) {
+    constexpr auto late_wake = std::chrono::milliseconds(1);
+    if (due_ && at - (*due_ - period_) > late_wake) due_ = at + period_;
+}
+
 void wait_until(pacing_clock::time_point when) {
-    // Sleeping threads wake up to a millisecond or so late; leave that last stretch to a yielding wait.
+    // Sleeping threads wake up to a millisecond or so late, so the sleep ends that much early; the rest
+    // is spent in short sleeps, then a spin over the last fraction of a millisecond. Yielding instead
+    // hands the core to any other runnable process for a whole time slice: on a busy machine that made
+    // the typical frame a millisecond late.
     constexpr auto final_stretch = std::chrono::microseconds(1000);
+    constexpr auto spin = std::chrono::microseconds(200);
+    constexpr auto wake_margin = std::chrono::microseconds(150);
     if (when - pacing_clock::now() > final_stretch) std::this_thread::sleep_until(when - final_stretch);
-    while (pacing_clock::now() < when) std::this_thread::yield();
+    for (auto left = when - pacing_clock::now(); left > spin; left = when - pacing_clock::now())
+        std::this_thread::sleep_for(left - wake_margin);
+    while (pacing_clock::now() < when) {
+    }
 }
 
 vsync_check::verdict vsync_check::presented(pacing_clock::time_point when) {

@@ -21,6 +21,10 @@ class frame_schedule {
 
     // Called when a frame is ready at `now`: returns when to show it, and moves on to the next frame.
     pacing_clock::time_point frame_ready(pacing_clock::time_point now);
+    // Called with the moment the frame was really shown. One shown more than a millisecond after its
+    // time (the system woke the waiting thread late) counts as a late frame: the next is due one period
+    // after it, not at once to make up for the wait.
+    void frame_shown(pacing_clock::time_point at);
 
   private:
     pacing_clock::duration period_;
@@ -28,7 +32,7 @@ class frame_schedule {
 };
 
 // Waits until the given time: sleeps most of the way, then a short final wait that does not depend on
-// how late the system wakes a sleeping thread.
+// how late the system wakes a sleeping thread (a spin of at most a fifth of a millisecond).
 void wait_until(pacing_clock::time_point when);
 
 // Watches the intervals between synced presents for the first frames: a driver that accepts a request

@@ -28,6 +28,7 @@
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_gl.h"
+#include "platform/sdl/sdl_pacing.h"
 #include "replay_run.h"
 #include "replay_script.h"
 #include "scene.h"
@@ -146,6 +147,10 @@ void heavy_frame_section(int repeats) {
         return;
     }
     platform::gl::gl_renderer &gl = screen->renderer();
+    using get_string = const unsigned char *(*)(unsigned);
+    if (auto version = reinterpret_cast<get_string>(SDL_GL_GetProcAddress("glGetString")))
+        std::printf("  GL context: %s, %s\n", version(0x1F02 /* GL_VERSION */),
+                    version(0x1F01 /* GL_RENDERER */));
     bench::restore_heavy_scene();
     bench::run_heavy_frame();
     const std::vector<platform::draw_record> log = platform::draw_log();
@@ -242,49 +247,92 @@ void heavy_frame_section(int repeats) {
 
 // --- 2. whole games
 
+// The machine's own noise, the peer of a frame's CPU time: a fixed loop of arithmetic timed the same way.
+// On a shared or virtual machine the thread clock now and then counts time the thread did not run, so a
+// worst frame is only as good as the worst of work that never varies.
+std::vector<double> fixed_work_cpu(int samples) {
+    std::vector<double> v;
+    volatile double x = 1;
+    for (int i = 0; i < samples; ++i) {
+        const double c0 = thread_ms();
+        for (int k = 0; k < 100000; ++k) x = x * 1.0000001 + 1e-9;
+        v.push_back(thread_ms() - c0);
+    }
+    return v;
+}
+
 void whole_games_section(const fs::path &scripts) {
-    std::printf("\n2. Whole games with the GL renderer: every loop frame of the golden replays (llvmpipe)\n");
+    constexpr int runs = 3;
+    std::printf(
+        "\n2. Whole games with the GL renderer: every loop frame of the golden replays (llvmpipe),\n"
+        "   each replay %d times in a fresh GL context; a frame's cost is its least CPU over the runs\n"
+        "   (what a frame really does repeats in every run, the machine's noise does not)\n",
+        runs);
     std::vector<fs::path> files;
     for (const auto &e : fs::directory_iterator(scripts))
         if (e.path().extension() == ".txt") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    std::string error;
-    auto screen = platform::sdl::hidden_gl_screen::open(error);
-    if (!screen) {
-        std::printf("  no OpenGL 3.3: %s\n", error.c_str());
-        return;
-    }
-    std::vector<double> all_cpu, all_wall;
+    std::vector<double> all_cpu, all_min, all_wall;
     for (const fs::path &f : files) {
         tools::script r = tools::read_script_file(f);
         if (!r.ok()) {
             std::fprintf(stderr, "saltburst-bench-desktop: %s\n", r.error.c_str());
             continue;
         }
-        double cpu_at_swap = 0;
-        std::vector<double> cpu, wall;
-        tools::replay_hooks hooks;
-        hooks.prepare = [&](platform::headless &) { platform::use_renderer(&screen->renderer()); };
-        hooks.on_present = [&](int) {
-            screen->renderer().flush();
-            cpu_at_swap = thread_ms();
-            screen->swap();
-        };
-        hooks.each_frame = [&](const tools::frame_times &t) {
-            cpu.push_back(cpu_at_swap - t.cpu_start);
-            wall.push_back(t.wall);
-        };
-        tools::run_replay(r.events, r.seed.value_or(1), hooks);
+        std::vector<std::vector<double>> cpu_runs;
+        std::vector<double> wall;
+        for (int run = 0; run < runs; ++run) {
+            std::string error;
+            auto screen = platform::sdl::hidden_gl_screen::open(error);
+            if (!screen) {
+                std::printf("  no OpenGL 3.3: %s\n", error.c_str());
+                return;
+            }
+            double cpu_at_swap = 0;
+            std::vector<double> cpu;
+            tools::replay_hooks hooks;
+            hooks.prepare = [&](platform::headless &) { platform::use_renderer(&screen->renderer()); };
+            hooks.on_present = [&](int) {
+                screen->renderer().flush();
+                cpu_at_swap = thread_ms();
+                screen->swap();
+            };
+            hooks.each_frame = [&](const tools::frame_times &t) {
+                cpu.push_back(cpu_at_swap - t.cpu_start);
+                if (run == 0) wall.push_back(t.wall);
+            };
+            tools::run_replay(r.events, r.seed.value_or(1), hooks);
+            platform::use_renderer(nullptr);
+            cpu_runs.push_back(std::move(cpu));
+        }
+        std::vector<double> least = cpu_runs.front();
+        for (const auto &c : cpu_runs)
+            for (std::size_t i = 0; i < least.size() && i < c.size(); ++i)
+                least[i] = std::min(least[i], c[i]);
+        std::size_t worst_at = std::max_element(least.begin(), least.end()) - least.begin();
         const std::string name = f.stem().string();
-        const std::string a = name + ": CPU to swap", b = name + ": whole frame with swap, wall";
-        row(a.c_str(), cpu);
-        row(b.c_str(), wall);
-        all_cpu.insert(all_cpu.end(), cpu.begin(), cpu.end());
+        const std::string a = name + ": CPU to swap, least of the runs",
+                          b = name + ": CPU to swap, every run", c = name + ": whole frame with swap, wall";
+        row(a.c_str(), least);
+        std::printf("  %-52s frame %zu\n", "  its worst frame", worst_at + 1);
+        std::vector<double> every;
+        for (const auto &cr : cpu_runs) every.insert(every.end(), cr.begin(), cr.end());
+        row(b.c_str(), every);
+        row(c.c_str(), wall);
+        all_min.insert(all_min.end(), least.begin(), least.end());
+        all_cpu.insert(all_cpu.end(), every.begin(), every.end());
         all_wall.insert(all_wall.end(), wall.begin(), wall.end());
     }
-    row("all replays: CPU to swap", all_cpu);
+    row("all replays: CPU to swap, least of the runs", all_min);
+    row("all replays: CPU to swap, every run", all_cpu);
     row("all replays: whole frame with swap, wall", all_wall);
-    platform::use_renderer(nullptr);
+    const std::vector<double> noise = fixed_work_cpu(static_cast<int>(all_cpu.size()));
+    row("the peer: a fixed ~0.3 ms loop, CPU, as many samples", noise);
+    std::printf(
+        "  worst frame (least of the runs) / the fixed loop's median: %.2f\n",
+        all_min.empty() ? 0.0 : *std::max_element(all_min.begin(), all_min.end()) / percentile(noise, 0.5));
+    tools::goal("worst GL replay frame CPU to swap, least of the runs",
+                all_min.empty() ? 0.0 : *std::max_element(all_min.begin(), all_min.end()), 1.0, "ms");
 }
 
 // --- 3. CPU while the window is inactive
@@ -447,6 +495,25 @@ void pacing_section(int frames) {
         when[late_frame] - when[late_frame - 1], when[late_frame + 1] - when[late_frame],
         when[late_frame + 2] - when[late_frame + 1], when[late_frame + 3] - when[late_frame + 2]);
     platform::install_backend(nullptr);  // closes the window
+
+    // The peer: the same schedule and wait with nothing drawn and nothing shown, so the spread that is
+    // left is the machine's (how late a sleeping thread is woken), not the frame's.
+    platform::sdl::frame_schedule schedule;
+    std::vector<double> bare;
+    double last = wall_ms();
+    for (int i = 0; i < frames; ++i) {
+        platform::sdl::wait_until(schedule.frame_ready(platform::sdl::pacing_clock::now()));
+        schedule.frame_shown(platform::sdl::pacing_clock::now());
+        const double now = wall_ms();
+        if (i >= 40) bare.push_back(now - last);
+        last = now;
+    }
+    std::printf(
+        "  the peer, the bare timer (same schedule and wait, no drawing, no swap): p1 %.3f ms   p50 %.3f ms"
+        "   p99 %.3f ms\n",
+        percentile(bare, 0.01), percentile(bare, 0.5), percentile(bare, 0.99));
+    std::printf("  ours p99 / the bare timer's p99: %.2f\n",
+                percentile(steady, 0.99) / percentile(bare, 0.99));
 }
 
 }  // namespace
