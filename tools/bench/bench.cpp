@@ -287,6 +287,64 @@ void heavy_frame_section(int repeats) {
     }
 }
 
+// Where the heavy frame's time goes: each draw of the log timed on its own (thread CPU, the median over
+// the repeats), summed by kind, and the costliest draws listed.
+void draw_costs_section(int repeats) {
+    heading("Heavy frame, draw by draw (our rasterizer, thread CPU, medians)");
+    bench::boot_headless_game();
+    bench::make_heavy_scene();
+    bench::restore_heavy_scene();
+    bench::run_heavy_frame();
+    const std::vector<platform::draw_record> log = platform::draw_log();
+    platform::set_logging(false);
+    std::vector<std::vector<double>> each(log.size());
+    std::vector<platform::draw_record> one(1);
+    for (int i = 0; i < repeats; ++i)
+        for (std::size_t k = 0; k < log.size(); ++k) {
+            one[0] = log[k];
+            const double t0 = tools::thread_ms();
+            platform::redraw(one);
+            each[k].push_back(tools::thread_ms() - t0);
+        }
+    platform::set_logging(true);
+    auto kind = [](const platform::draw_record &d) {
+        const char *op = d.op == platform::draw_op::image  ? "image"
+                         : d.op == platform::draw_op::text ? "text"
+                         : d.op == platform::draw_op::rect ? "rect"
+                                                           : "clear";
+        const bool turned = d.rotation != 0 || d.sx != 1 || d.sy != 1;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%s blend %d %s%s", op, d.blend, turned ? "turned" : "straight",
+                      d.op == platform::draw_op::image ? (" #" + std::to_string(d.image) + "." +
+                                                          std::to_string(d.frame))
+                                                             .c_str()
+                                                       : "");
+        return std::string(buf);
+    };
+    std::map<std::string, std::pair<double, int>> by_kind;
+    std::vector<std::pair<double, std::size_t>> costs;
+    double total = 0;
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        const double m = tools::summarize(each[k]).median;
+        total += m;
+        auto &[sum, count] = by_kind[kind(log[k])];
+        sum += m, ++count;
+        costs.emplace_back(m, k);
+    }
+    std::vector<std::pair<double, std::string>> kinds;
+    for (const auto &[name, sc] : by_kind) kinds.emplace_back(sc.first, name + " x" + std::to_string(sc.second));
+    std::sort(kinds.rbegin(), kinds.rend());
+    std::printf("  sum of the draws' medians %.3f ms\n", total);
+    for (const auto &[ms, name] : kinds) std::printf("  %-40s %8.3f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
+    std::sort(costs.rbegin(), costs.rend());
+    for (std::size_t i = 0; i < std::min<std::size_t>(25, costs.size()); ++i) {
+        const platform::draw_record &d = log[costs[i].second];
+        std::printf("  #%3zu %-34s %7.4f ms  at (%.0f, %.0f) turn %.1f scale %.3f x %.3f alpha %.2f rgb %d %d %d\n",
+                    costs[i].second, kind(d).c_str(), costs[i].first, d.x, d.y, d.rotation, d.sx, d.sy, d.alpha,
+                    d.r, d.g, d.b);
+    }
+}
+
 void replays_section(const std::vector<replay> &replays, tools::work_dir &dir) {
     heading("2. Whole games: every loop frame of the golden replays");
     std::vector<double> all_cpu, all_wall;
@@ -512,6 +570,7 @@ int main(int argc, char **argv) {
     std::printf("machine: %u hardware threads, load averages %s\n", std::thread::hardware_concurrency(),
                 load.empty() ? "unknown" : load.c_str());
     if (only == 0 || only == 1) heavy_frame_section(repeats);
+    if (only == 9) draw_costs_section(repeats);
     if (only == 0 || only == 2) replays_section(replays, *dir);
     if (only == 0 || only == 3) music_section(std::min(repeats, 100));
     if (only == 0 || only == 4) startup_section(std::min(repeats, 20));

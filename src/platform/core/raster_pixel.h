@@ -89,6 +89,37 @@ struct flat_sampler {
     [[gnu::always_inline]] std::uint32_t operator()(fixed, fixed) const { return 0xFFFFFFFFu; }
 };
 
+// Where a draw's samples can only be clear, as its spans read it: a coverage's maps, and what takes a
+// sample point to its position.
+struct clear_map {
+    const std::uint8_t *seen = nullptr;
+    const std::uint8_t *reach = nullptr;
+    std::ptrdiff_t stride = 0;
+    fixed off = 0;  // added to a sample point to give its position: half a texel when bilinear
+    // 2^32 / max(|du|, |dv|) in whole pixels, rounded down: how many pixels a turned span crosses per
+    // position of reach, in 32.32 fixed point.
+    std::uint64_t pixels_per_position = 0;
+
+    [[gnu::always_inline]] std::ptrdiff_t at(fixed u, fixed v) const {
+        return ((v + off) >> 32) * stride + ((u + off) >> 32);
+    }
+};
+
+// Passes over the pixels of a span in any direction whose sample positions are clear, from pixel px
+// (sample point u, v) up to hi. A clear position whose reach is n has only clear positions within n - 1
+// along both axes, and a span moves at most max(|du|, |dv|) per pixel, so every pixel until it has moved
+// n - 1 is passed in one step. Stops on a pixel that may show, or with px == hi when none is left.
+[[gnu::always_inline]] inline void skip_clear_reach(const clear_map &clear, int &px, int hi, fixed &u,
+                                                    fixed &v, fixed du, fixed dv) {
+    while (px < hi) {
+        const std::uint32_t n = clear.reach[clear.at(u, v)];
+        if (n == 0) return;
+        const auto k = static_cast<int>(std::min<std::uint64_t>(
+            1 + (((n - 1) * clear.pixels_per_position) >> 32), static_cast<std::uint64_t>(hi - px)));
+        px += k, u += du * k, v += dv * k;
+    }
+}
+
 // Passes over the pixels of an unturned span (its v fixed) whose positions in `seen_row`, a row of a
 // coverage `row_len` positions long, are clear: from pixel px, sample point u, up to hi. A run of clear
 // positions is crossed in one step however many pixels it spans. Stops on a pixel that may show, or
@@ -121,10 +152,9 @@ struct flat_sampler {
 // Sets one pixel of a span from the sample at (u, v): the scalar reference for every mode.
 template <int Blend, bool Tinted, bool Covered, class Sampler>
 [[gnu::always_inline]] inline void fill_pixel(std::uint32_t &dst, fixed u, fixed v, const Sampler &sample,
-                                              const paint &p, const std::uint8_t *seen,
-                                              std::ptrdiff_t seen_stride, fixed off) {
+                                              const paint &p, const clear_map &clear) {
     if constexpr (Covered) {
-        if (!seen[((v + off) >> 32) * seen_stride + ((u + off) >> 32)]) return;
+        if (!clear.seen[clear.at(u, v)]) return;
     }
     const std::uint32_t s = sample(u, v);
     const std::uint32_t sa = s >> 24;

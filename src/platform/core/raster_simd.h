@@ -50,8 +50,7 @@ using simd4_bilinear_sampler = bilinear_sampler_of<simd4_mix>;
 // last pixels of the span, go through the scalar reference.
 template <int Blend, bool Tinted, bool Covered>
 void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv,
-                     const simd4_bilinear_sampler &sample, const paint &p, const std::uint8_t *seen,
-                     std::ptrdiff_t seen_stride, fixed off) {
+                     const simd4_bilinear_sampler &sample, const paint &p, const clear_map &clear) {
     using namespace simd4;
     static_assert(Blend == blend_alpha || Blend == blend_light);
     const vec alpha_lanes = widen_lo(splat32(0xFF000000u));
@@ -63,12 +62,11 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
     int px = lo;
     for (;;) {
         if constexpr (Covered) {
-            if (dv == 0) {
-                skip_clear_run(seen + ((v + off) >> 32) * seen_stride, seen_stride, px, hi, u, du, off);
-            } else {
-                while (px < hi && !seen[((v + off) >> 32) * seen_stride + ((u + off) >> 32)])
-                    ++px, u += du, v += dv;
-            }
+            if (dv == 0)
+                skip_clear_run(clear.seen + ((v + clear.off) >> 32) * clear.stride, clear.stride, px, hi, u,
+                               du, clear.off);
+            else
+                skip_clear_reach(clear, px, hi, u, v, du, dv);
         }
         if (px + 4 > hi) break;
         // The four sample points' texels and fractions.
@@ -89,8 +87,7 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
         }
         if (!inner) {
             for (int k = 0; k < 4; ++k)
-                fill_pixel<Blend, Tinted, Covered>(row[at_px + k], uk[k], vk[k], sample, p, seen, seen_stride,
-                                                   off);
+                fill_pixel<Blend, Tinted, Covered>(row[at_px + k], uk[k], vk[k], sample, p, clear);
             continue;
         }
         auto sample_at = [&](int k) {
@@ -130,7 +127,7 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
         }
     }
     for (; px < hi; ++px, u += du, v += dv)
-        fill_pixel<Blend, Tinted, Covered>(row[px], u, v, sample, p, seen, seen_stride, off);
+        fill_pixel<Blend, Tinted, Covered>(row[px], u, v, sample, p, clear);
 }
 
 }  // namespace platform::raster_detail
