@@ -315,10 +315,9 @@ void draw_costs_section(int repeats) {
         const bool turned = d.rotation != 0 || d.sx != 1 || d.sy != 1;
         char buf[96];
         std::snprintf(buf, sizeof buf, "%s blend %d %s%s", op, d.blend, turned ? "turned" : "straight",
-                      d.op == platform::draw_op::image ? (" #" + std::to_string(d.image) + "." +
-                                                          std::to_string(d.frame))
-                                                             .c_str()
-                                                       : "");
+                      d.op == platform::draw_op::image
+                          ? (" #" + std::to_string(d.image) + "." + std::to_string(d.frame)).c_str()
+                          : "");
         return std::string(buf);
     };
     std::map<std::string, std::pair<double, int>> by_kind;
@@ -332,16 +331,19 @@ void draw_costs_section(int repeats) {
         costs.emplace_back(m, k);
     }
     std::vector<std::pair<double, std::string>> kinds;
-    for (const auto &[name, sc] : by_kind) kinds.emplace_back(sc.first, name + " x" + std::to_string(sc.second));
+    for (const auto &[name, sc] : by_kind)
+        kinds.emplace_back(sc.first, name + " x" + std::to_string(sc.second));
     std::sort(kinds.rbegin(), kinds.rend());
     std::printf("  sum of the draws' medians %.3f ms\n", total);
-    for (const auto &[ms, name] : kinds) std::printf("  %-40s %8.3f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
+    for (const auto &[ms, name] : kinds)
+        std::printf("  %-40s %8.3f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
     std::sort(costs.rbegin(), costs.rend());
     for (std::size_t i = 0; i < std::min<std::size_t>(25, costs.size()); ++i) {
         const platform::draw_record &d = log[costs[i].second];
-        std::printf("  #%3zu %-34s %7.4f ms  at (%.0f, %.0f) turn %.1f scale %.3f x %.3f alpha %.2f rgb %d %d %d\n",
-                    costs[i].second, kind(d).c_str(), costs[i].first, d.x, d.y, d.rotation, d.sx, d.sy, d.alpha,
-                    d.r, d.g, d.b);
+        std::printf(
+            "  #%3zu %-34s %7.4f ms  at (%.0f, %.0f) turn %.1f scale %.3f x %.3f alpha %.2f rgb %d %d %d\n",
+            costs[i].second, kind(d).c_str(), costs[i].first, d.x, d.y, d.rotation, d.sx, d.sy, d.alpha, d.r,
+            d.g, d.b);
     }
 }
 
