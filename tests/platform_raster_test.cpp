@@ -514,6 +514,26 @@ TEST(raster_simd, four_pixel_spans_match_the_scalar_loop_bit_for_bit) {
          {blend_light, 255, 200, 120, 0.9f, 300.0f, 2.2f, 2.2f},
          320,
          240},
+        {"mask, turned and scaled",
+         busy.view(),
+         {blend_mask, 255, 255, 255, 1.0f, 33.0f, 1.7f, 1.3f},
+         300,
+         240},
+        {"mask, tinted, alpha below 1: a higher threshold",
+         busy.view(),
+         {blend_mask, 90, 200, 30, 0.7f, 200.0f, 2.0f, 2.0f},
+         320,
+         240},
+        {"mask, faint: nothing reaches the threshold",
+         busy.view(),
+         {blend_mask, 255, 255, 255, 0.3f, 10.0f, 1.5f, 1.5f},
+         100,
+         100},
+        {"mask, ring with its coverage, turned",
+         ring_covered,
+         {blend_mask, 255, 255, 255, 1.0f, 123.0f, 1.9f, 1.9f},
+         320,
+         240},
         {"light, faint: many samples of alpha zero",
          busy.view(),
          {blend_light, 255, 255, 255, 0.01f, 20.0f, 2.0f, 2.0f},
@@ -529,7 +549,8 @@ TEST(raster_simd, four_pixel_spans_match_the_scalar_loop_bit_for_bit) {
         platform::raster_picture(want, c.pic, true, c.outside, c.x, c.y, hx, hy, p);
         platform::set_raster_simd(true);
         platform::raster_picture(got, c.pic, true, c.outside, c.x, c.y, hx, hy, p);
-        EXPECT_TRUE(want.pixels != busy_screen_any_alpha().pixels) << "the draw should change the screen";
+        if (c.state.blend != blend_mask || c.state.alpha > 0.5f)
+            EXPECT_TRUE(want.pixels != busy_screen_any_alpha().pixels) << "the draw should change the screen";
         for (std::size_t at = 0; at < want.pixels.size(); ++at)
             ASSERT_EQ(got.pixels[at], want.pixels[at]) << "pixel " << at % 640 << ", " << at / 640;
     }

@@ -56,16 +56,17 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
         }
     }
     if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler> &&
-                  (Blend == blend_alpha || Blend == blend_light)) {
-        fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear);
-        return;
+                  (Blend == blend_alpha || Blend == blend_light || Blend == blend_mask)) {
+        if (sample.stride < 32768 && sample.height < 32768) {
+            fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear);
+            return;
+        }
     }
     if constexpr (Covered) {
         if (dv == 0) {
             // Unturned: the span reads one row of the map, and crosses its clear runs a run at a time.
-            const std::uint8_t *seen_row = clear.seen + ((v + clear.off) >> 32) * clear.stride;
             for (int px = lo;; ++px, u += du) {
-                skip_clear_run(seen_row, clear.stride, px, hi, u, du, clear.off);
+                skip_clear_run(clear, v, px, hi, u, du);
                 if (px >= hi) return;
                 fill_pixel<Blend, Tinted, false>(row[px], u, v, sample, p, clear);
             }
@@ -248,7 +249,10 @@ paint make_paint(const draw_state &state) {
         for (std::uint32_t c = 0; c < 256; ++c)
             p.alpha[c] = static_cast<std::uint8_t>(round_half_up(c * alpha));
     if (p.blend != blend_solid && p.blend != blend_alpha && p.blend != blend_light && p.blend != blend_shade)
-        for (std::uint32_t c = 0; c < 256; ++c) p.mask_on[c] = c * alpha >= 127.5;
+        for (std::uint32_t c = 256; c-- > 0;) {
+            p.mask_on[c] = c * alpha >= 127.5;
+            if (p.mask_on[c]) p.mask_from = static_cast<int>(c);  // on from here up: c * alpha grows with c
+        }
     p.sx = state.sx;
     p.sy = state.sy;
     const double turn = std::fmod(static_cast<double>(state.rotation), 360.0);
@@ -280,34 +284,43 @@ coverage make_coverage(const texture_view &pic) {
     return c;
 }
 
+namespace {
+
+// n + 1, held at 255.
+[[gnu::always_inline]] inline std::uint8_t one_on(std::uint8_t n) {
+    return static_cast<std::uint8_t>(std::min<std::uint8_t>(n, 254) + 1);
+}
+
+// Takes row `r` down to one more than the least of the three positions above, beside or below each of
+// its own in `near` (the row before it in the pass), then to one more than its neighbour behind it
+// along the pass's direction. Plain loops the compiler turns into vector code, but for the last one.
+void reach_row(std::uint8_t *r, const std::uint8_t *near, std::size_t cols, bool forward) {
+    if (near) {
+        r[0] = std::min(r[0], one_on(std::min(near[0], near[1])));
+        for (std::size_t i = 1; i + 1 < cols; ++i)
+            r[i] = std::min(r[i], one_on(std::min(std::min(near[i - 1], near[i]), near[i + 1])));
+        r[cols - 1] = std::min(r[cols - 1], one_on(std::min(near[cols - 2], near[cols - 1])));
+    }
+    if (forward)
+        for (std::size_t i = 1; i < cols; ++i) r[i] = std::min(r[i], one_on(r[i - 1]));
+    else
+        for (std::size_t i = cols - 1; i-- > 0;) r[i] = std::min(r[i], one_on(r[i + 1]));
+}
+
+}  // namespace
+
 const std::uint8_t *coverage::reach() const {
-    if (!reach_.empty() || seen.empty()) return reach_.data();
+    if (!reach_.empty() || seen.empty() || stride < 2) return reach_.data();
     // The chessboard distance to the nearest position that may show, in two passes: from the top left
-    // taking the neighbours already visited, then from the bottom right taking the others. Each pass
-    // takes the row before it a whole row at a time, then runs along the row.
-    const std::size_t cols = static_cast<std::size_t>(stride), rows = seen.size() / cols;
+    // taking the neighbours already visited, then from the bottom right taking the others.
+    const auto cols = static_cast<std::size_t>(stride), rows = seen.size() / cols;
     reach_.resize(seen.size());
-    const auto next = [](std::uint8_t n) { return static_cast<std::uint8_t>(n + (n != 255)); };
-    const auto low3 = [cols](const std::uint8_t *row, std::size_t i) {
-        std::uint8_t n = row[i];
-        if (i > 0) n = std::min(n, row[i - 1]);
-        if (i + 1 < cols) n = std::min(n, row[i + 1]);
-        return n;
-    };
-    for (std::size_t j = 0; j < rows; ++j) {
-        std::uint8_t *r = reach_.data() + j * cols;
-        const std::uint8_t *s = seen.data() + j * cols;
-        for (std::size_t i = 0; i < cols; ++i) r[i] = s[i] ? 0 : 255;
-        if (j > 0)
-            for (std::size_t i = 0; i < cols; ++i) r[i] = std::min(r[i], next(low3(r - cols, i)));
-        for (std::size_t i = 1; i < cols; ++i) r[i] = std::min(r[i], next(r[i - 1]));
-    }
-    for (std::size_t j = rows; j-- > 0;) {
-        std::uint8_t *r = reach_.data() + j * cols;
-        if (j + 1 < rows)
-            for (std::size_t i = 0; i < cols; ++i) r[i] = std::min(r[i], next(low3(r + cols, i)));
-        for (std::size_t i = cols - 1; i-- > 0;) r[i] = std::min(r[i], next(r[i + 1]));
-    }
+    std::uint8_t *r = reach_.data();
+    for (std::size_t at = 0; at < seen.size(); ++at) r[at] = seen[at] ? 0 : 255;
+    for (std::size_t j = 0; j < rows; ++j)
+        reach_row(r + j * cols, j > 0 ? r + (j - 1) * cols : nullptr, cols, true);
+    for (std::size_t j = rows; j-- > 0;)
+        reach_row(r + j * cols, j + 1 < rows ? r + (j + 1) * cols : nullptr, cols, false);
     return reach_.data();
 }
 

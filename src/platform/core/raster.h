@@ -32,7 +32,8 @@ struct coverage {
 
     // Laid out as `seen`: 0 where a position may show, else the least n such that a position n steps
     // away along both axes at most (max(|di|, |dj|) == n) may show, capped at 255. Worked out on the
-    // first call, since only turned draws read it; like every draw, from one thread at a time.
+    // first call, by the picture's first turned draw (most pictures are never drawn turned); like
+    // every draw, from one thread at a time.
     const std::uint8_t *reach() const;
 
   private:
@@ -56,6 +57,7 @@ struct paint {
     std::array<std::uint8_t, 256> tint_r{}, tint_g{}, tint_b{};
     std::array<std::uint8_t, 256> alpha{};  // texel alpha times the current alpha, 0..255 (blending modes)
     std::array<bool, 256> mask_on{};        // texel alpha times the current alpha is at least 0.5 (mask)
+    int mask_from = 256;                    // the least texel alpha whose mask_on is set (256: none)
     bool transformed = false;               // scaled or rotated: filtered pictures are sampled bilinearly
     bool drawable = false;                  // false for a state that can show nothing (zero scale, NaN)
     double cos_r = 1, sin_r = 0;
