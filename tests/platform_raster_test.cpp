@@ -549,8 +549,9 @@ TEST(raster_simd, four_pixel_spans_match_the_scalar_loop_bit_for_bit) {
         platform::raster_picture(want, c.pic, true, c.outside, c.x, c.y, hx, hy, p);
         platform::set_raster_simd(true);
         platform::raster_picture(got, c.pic, true, c.outside, c.x, c.y, hx, hy, p);
-        if (c.state.blend != blend_mask || c.state.alpha > 0.5f)
+        if (c.state.blend != blend_mask || c.state.alpha > 0.5f) {
             EXPECT_TRUE(want.pixels != busy_screen_any_alpha().pixels) << "the draw should change the screen";
+        }
         for (std::size_t at = 0; at < want.pixels.size(); ++at)
             ASSERT_EQ(got.pixels[at], want.pixels[at]) << "pixel " << at % 640 << ", " << at / 640;
     }
