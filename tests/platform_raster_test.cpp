@@ -154,6 +154,14 @@ TEST(raster_threads, thread_count_is_one_or_two) {
     for (const auto &[asked, got] : cases) {
         platform::set_raster_threads(asked);
         EXPECT_EQ(platform::raster_threads(), got) << "asked for " << asked;
+        EXPECT_EQ(platform::raster_thread_decision().threads, got) << "the decision shown is the one in use";
+    }
+    // Whichever way the start-up decision went, it is one of the two and says how it was reached.
+    const platform::thread_decision d = platform::raster_thread_decision();
+    EXPECT_TRUE(d.threads == 1 || d.threads == 2);
+    if (d.calibrated) {
+        EXPECT_GT(d.one_ms, 0);
+        EXPECT_GT(d.two_ms, 0);
     }
 }
 

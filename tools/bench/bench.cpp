@@ -269,11 +269,17 @@ void heavy_frame_section(int repeats) {
         std::printf("  SDL2 software renderer unavailable: %s\n", SDL_GetError());
     std::printf(
         "  (SDL: nearest sampling, mask drawn as blending, each text as one picture of its glyph run)\n");
-    std::printf(
-        "  thread decision: the game draws with %d rasterizer thread%s (%u hardware threads here; a second "
-        "one "
-        "only with four or more, since on two cores it made loaded frames slower)\n",
-        threads, threads == 1 ? "" : "s", std::thread::hardware_concurrency());
+    const platform::thread_decision d = platform::raster_thread_decision();
+    if (d.calibrated)
+        std::printf(
+            "  thread decision: the game draws with %d rasterizer thread%s (%u hardware threads; start-up "
+            "calibration %.3f ms with one, %.3f ms with two: a second only at 80 %% or less)\n",
+            d.threads, d.threads == 1 ? "" : "s", d.hardware_threads, d.one_ms, d.two_ms);
+    else
+        std::printf(
+            "  thread decision: the game draws with %d rasterizer thread%s (%u hardware threads, not "
+            "calibrated)\n",
+            d.threads, d.threads == 1 ? "" : "s", d.hardware_threads);
     tools::goal("heavy frame median, two threads (wall)", tools::summarize(two_wall).median, 4.0, "ms");
     tools::goal("heavy frame median, one thread (CPU)", tools::summarize(one_cpu).median, 4.0, "ms");
     if (peer_open) {
