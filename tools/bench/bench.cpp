@@ -296,7 +296,7 @@ void heavy_frame_section(int repeats) {
 // Where the heavy frame's time goes: each draw of the log timed on its own (thread CPU, the median over
 // the repeats), summed by kind, and the costliest draws listed.
 void draw_costs_section(int repeats) {
-    heading("Heavy frame, draw by draw (our rasterizer, thread CPU, medians)");
+    heading("6. The heavy frame draw by draw (our rasterizer, thread CPU, medians; only when asked for)");
     bench::boot_headless_game();
     bench::make_heavy_scene();
     bench::restore_heavy_scene();
@@ -319,11 +319,14 @@ void draw_costs_section(int repeats) {
                          : d.op == platform::draw_op::rect ? "rect"
                                                            : "clear";
         const bool turned = d.rotation != 0 || d.sx != 1 || d.sy != 1;
+        std::string picture;
+        if (const platform::image_rec *rec = platform::find_image(d.image);
+            rec && d.op == platform::draw_op::image)
+            picture = " #" + std::to_string(d.image) + "." + std::to_string(d.frame) + " (" +
+                      std::to_string(rec->width) + "x" + std::to_string(rec->height) + ")";
         char buf[96];
         std::snprintf(buf, sizeof buf, "%s blend %d %s%s", op, d.blend, turned ? "turned" : "straight",
-                      d.op == platform::draw_op::image
-                          ? (" #" + std::to_string(d.image) + "." + std::to_string(d.frame)).c_str()
-                          : "");
+                      picture.c_str());
         return std::string(buf);
     };
     std::map<std::string, std::pair<double, int>> by_kind;
@@ -342,12 +345,12 @@ void draw_costs_section(int repeats) {
     std::sort(kinds.rbegin(), kinds.rend());
     std::printf("  sum of the draws' medians %.3f ms\n", total);
     for (const auto &[ms, name] : kinds)
-        std::printf("  %-40s %8.3f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
+        std::printf("  %-48s %8.3f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
     std::sort(costs.rbegin(), costs.rend());
     for (std::size_t i = 0; i < std::min<std::size_t>(25, costs.size()); ++i) {
         const platform::draw_record &d = log[costs[i].second];
         std::printf(
-            "  #%3zu %-34s %7.4f ms  at (%.0f, %.0f) turn %.1f scale %.3f x %.3f alpha %.2f rgb %d %d %d\n",
+            "  #%3zu %-44s %7.4f ms  at (%.0f, %.0f) turn %.1f scale %.3f x %.3f alpha %.2f rgb %d %d %d\n",
             costs[i].second, kind(d).c_str(), costs[i].first, d.x, d.y, d.rotation, d.sx, d.sy, d.alpha, d.r,
             d.g, d.b);
     }
@@ -553,7 +556,8 @@ int main(int argc, char **argv) {
         } else {
             std::fprintf(
                 stderr,
-                "usage: saltburst-bench [--repeats N] [--section 1..5]   (run from the repository root)\n");
+                "usage: saltburst-bench [--repeats N] [--section 1..6]   (run from the repository root)\n"
+                "  section 6, the heavy frame's time draw by draw, runs only when asked for\n");
             return 2;
         }
     }
@@ -578,7 +582,7 @@ int main(int argc, char **argv) {
     std::printf("machine: %u hardware threads, load averages %s\n", std::thread::hardware_concurrency(),
                 load.empty() ? "unknown" : load.c_str());
     if (only == 0 || only == 1) heavy_frame_section(repeats);
-    if (only == 9) draw_costs_section(repeats);
+    if (only == 6) draw_costs_section(repeats);
     if (only == 0 || only == 2) replays_section(replays, *dir);
     if (only == 0 || only == 3) music_section(std::min(repeats, 100));
     if (only == 0 || only == 4) startup_section(std::min(repeats, 20));
