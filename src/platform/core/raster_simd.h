@@ -168,7 +168,8 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
         }
         const int a0 = p.alpha[lane16<3>(s01)], a1 = p.alpha[lane16<7>(s01)];
         const int a2 = p.alpha[lane16<3>(s23)], a3 = p.alpha[lane16<7>(s23)];
-        if ((a0 | a1 | a2 | a3) == 0) continue;
+        // No early way out for four clear samples: the blend leaves them as they were, and the branch
+        // costs more in mispredictions along a ring's edges than the blend it saves.
         vec c01 = s01, c23 = s23;
         if constexpr (Tinted) {
             c01 = div255_lanes(mul16(c01, tint));
