@@ -154,6 +154,14 @@ TEST(raster_threads, thread_count_is_one_or_two) {
     for (const auto &[asked, got] : cases) {
         platform::set_raster_threads(asked);
         EXPECT_EQ(platform::raster_threads(), got) << "asked for " << asked;
+        EXPECT_EQ(platform::raster_thread_decision().threads, got) << "the decision shown is the one in use";
+    }
+    // Whichever way the start-up decision went, it is one of the two and says how it was reached.
+    const platform::thread_decision d = platform::raster_thread_decision();
+    EXPECT_TRUE(d.threads == 1 || d.threads == 2);
+    if (d.calibrated) {
+        EXPECT_GT(d.one_ms, 0);
+        EXPECT_GT(d.two_ms, 0);
     }
 }
 
@@ -238,6 +246,39 @@ TEST(raster_coverage, marks_every_position_whose_samples_reach_a_visible_texel) 
     EXPECT_TRUE(platform::make_coverage({}).seen.empty());
 }
 
+TEST(raster_coverage, reach_is_the_chessboard_distance_to_the_nearest_position_that_may_show) {
+    // Checked against a search of every position, on the ring (a hole and a clear surround, lone texels
+    // in the corners), on a picture wider than the distances can count (capped at 255), and on one that
+    // is all clear.
+    struct reach_case {
+        std::string name;
+        int width, height;
+        std::vector<std::uint32_t> texels;
+    };
+    std::vector<std::uint32_t> long_strip(300 * 2, 0u);
+    long_strip[0] = 0xFF000000u;
+    std::vector<reach_case> cases = {{"ring", 40, 40, ring_texels(40)},
+                                     {"one texel at the end of a long strip", 300, 2, long_strip},
+                                     {"all clear", 7, 5, std::vector<std::uint32_t>(35, 0x00FFFFFFu)}};
+    for (const reach_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::coverage cover =
+            platform::make_coverage({c.texels.data(), c.width, c.height, c.width});
+        const std::uint8_t *reach = cover.reach();
+        ASSERT_NE(reach, nullptr);
+        const int cols = c.width + 1, rows = c.height + 1;
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < cols; ++i) {
+                int want = 255;
+                for (int y = 0; y < rows; ++y)
+                    for (int x = 0; x < cols; ++x)
+                        if (cover.seen[static_cast<std::size_t>(y) * cols + x])
+                            want = std::min(want, std::max(std::abs(x - i), std::abs(y - j)));
+                ASSERT_EQ(reach[static_cast<std::size_t>(j) * cols + i], want) << i << ", " << j;
+            }
+    }
+}
+
 TEST(raster_coverage, skipping_clear_parts_changes_no_pixel) {
     threads_as_before restore;
     platform::set_raster_threads(1);
@@ -282,6 +323,13 @@ TEST(raster_coverage, skipping_clear_parts_changes_no_pixel) {
          false,
          330,
          250},
+        // Turned rows cross clear stretches by the reach map: far shrunk, far grown, a quarter turn
+        // (no step across the picture's rows), a hair off straight, and the nearest mask.
+        {"turned, far shrunk", {blend_alpha, 255, 255, 255, 1.0f, 200.0f, 0.15f, 0.2f}, true, 300, 200},
+        {"turned, far grown", {blend_alpha, 255, 255, 255, 0.6f, 11.0f, 7.0f, 6.0f}, true, 310, 250},
+        {"a quarter turn", {blend_light, 255, 255, 255, 1.0f, 90.0f, 2.5f, 1.5f}, true, 320, 240},
+        {"a hair off straight", {blend_alpha, 255, 255, 255, 1.0f, 0.01f, 3.0f, 3.0f}, true, 320, 240},
+        {"mask, nearest, turned", {blend_mask, 255, 255, 255, 1.0f, 33.0f, 3.0f, 3.0f}, false, 320, 240},
         {"mask", {blend_mask, 255, 255, 255, 1.0f, 200.0f, 2.0f, 2.0f}, true, 320, 240},
         {"light, tinted", {blend_light, 200, 90, 30, 0.9f, 300.0f, 2.2f, 2.2f}, true, 320, 240},
         {"shade", {blend_shade, 255, 128, 64, 1.0f, 45.0f, 2.5f, 2.5f}, true, 330, 250},
@@ -474,6 +522,26 @@ TEST(raster_simd, four_pixel_spans_match_the_scalar_loop_bit_for_bit) {
          {blend_light, 255, 200, 120, 0.9f, 300.0f, 2.2f, 2.2f},
          320,
          240},
+        {"mask, turned and scaled",
+         busy.view(),
+         {blend_mask, 255, 255, 255, 1.0f, 33.0f, 1.7f, 1.3f},
+         300,
+         240},
+        {"mask, tinted, alpha below 1: a higher threshold",
+         busy.view(),
+         {blend_mask, 90, 200, 30, 0.7f, 200.0f, 2.0f, 2.0f},
+         320,
+         240},
+        {"mask, faint: nothing reaches the threshold",
+         busy.view(),
+         {blend_mask, 255, 255, 255, 0.3f, 10.0f, 1.5f, 1.5f},
+         100,
+         100},
+        {"mask, ring with its coverage, turned",
+         ring_covered,
+         {blend_mask, 255, 255, 255, 1.0f, 123.0f, 1.9f, 1.9f},
+         320,
+         240},
         {"light, faint: many samples of alpha zero",
          busy.view(),
          {blend_light, 255, 255, 255, 0.01f, 20.0f, 2.0f, 2.0f},
@@ -489,7 +557,9 @@ TEST(raster_simd, four_pixel_spans_match_the_scalar_loop_bit_for_bit) {
         platform::raster_picture(want, c.pic, true, c.outside, c.x, c.y, hx, hy, p);
         platform::set_raster_simd(true);
         platform::raster_picture(got, c.pic, true, c.outside, c.x, c.y, hx, hy, p);
-        EXPECT_TRUE(want.pixels != busy_screen_any_alpha().pixels) << "the draw should change the screen";
+        if (c.state.blend != blend_mask || c.state.alpha > 0.5f) {
+            EXPECT_TRUE(want.pixels != busy_screen_any_alpha().pixels) << "the draw should change the screen";
+        }
         for (std::size_t at = 0; at < want.pixels.size(); ++at)
             ASSERT_EQ(got.pixels[at], want.pixels[at]) << "pixel " << at % 640 << ", " << at / 640;
     }

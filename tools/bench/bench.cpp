@@ -269,11 +269,17 @@ void heavy_frame_section(int repeats) {
         std::printf("  SDL2 software renderer unavailable: %s\n", SDL_GetError());
     std::printf(
         "  (SDL: nearest sampling, mask drawn as blending, each text as one picture of its glyph run)\n");
-    std::printf(
-        "  thread decision: the game draws with %d rasterizer thread%s (%u hardware threads here; a second "
-        "one "
-        "only with four or more, since on two cores it made loaded frames slower)\n",
-        threads, threads == 1 ? "" : "s", std::thread::hardware_concurrency());
+    const platform::thread_decision d = platform::raster_thread_decision();
+    if (d.calibrated)
+        std::printf(
+            "  thread decision: the game draws with %d rasterizer thread%s (%u hardware threads; start-up "
+            "calibration %.3f ms with one, %.3f ms with two: a second only at 80 %% or less)\n",
+            d.threads, d.threads == 1 ? "" : "s", d.hardware_threads, d.one_ms, d.two_ms);
+    else
+        std::printf(
+            "  thread decision: the game draws with %d rasterizer thread%s (%u hardware threads, not "
+            "calibrated)\n",
+            d.threads, d.threads == 1 ? "" : "s", d.hardware_threads);
     tools::goal("heavy frame median, two threads (wall)", tools::summarize(two_wall).median, 4.0, "ms");
     tools::goal("heavy frame median, one thread (CPU)", tools::summarize(one_cpu).median, 4.0, "ms");
     if (peer_open) {
@@ -284,6 +290,69 @@ void heavy_frame_section(int repeats) {
             "  ours / SDL2, same draws taken in turns: CPU %.3f (median of the pairs %.3f), wall %.3f;"
             " SDL2 is %.2fx ours, goal at least 3x: %s\n",
             cpu_ratio, pair_ratio, wall_ratio, 1 / pair_ratio, 1 / pair_ratio >= 3 ? "met" : "not met");
+    }
+}
+
+// Where the heavy frame's time goes: each draw of the log timed on its own (thread CPU, the median over
+// the repeats), summed by kind, and the costliest draws listed.
+void draw_costs_section(int repeats) {
+    heading("6. The heavy frame draw by draw (our rasterizer, thread CPU, medians; only when asked for)");
+    bench::boot_headless_game();
+    bench::make_heavy_scene();
+    bench::restore_heavy_scene();
+    bench::run_heavy_frame();
+    const std::vector<platform::draw_record> log = platform::draw_log();
+    platform::set_logging(false);
+    std::vector<std::vector<double>> each(log.size());
+    std::vector<platform::draw_record> one(1);
+    for (int i = 0; i < repeats; ++i)
+        for (std::size_t k = 0; k < log.size(); ++k) {
+            one[0] = log[k];
+            const double t0 = tools::thread_ms();
+            platform::redraw(one);
+            each[k].push_back(tools::thread_ms() - t0);
+        }
+    platform::set_logging(true);
+    auto kind = [](const platform::draw_record &d) {
+        const char *op = d.op == platform::draw_op::image  ? "image"
+                         : d.op == platform::draw_op::text ? "text"
+                         : d.op == platform::draw_op::rect ? "rect"
+                                                           : "clear";
+        const bool turned = d.rotation != 0 || d.sx != 1 || d.sy != 1;
+        std::string picture;
+        if (const platform::image_rec *rec = platform::find_image(d.image);
+            rec && d.op == platform::draw_op::image)
+            picture = " #" + std::to_string(d.image) + "." + std::to_string(d.frame) + " (" +
+                      std::to_string(rec->width) + "x" + std::to_string(rec->height) + ")";
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%s blend %d %s%s", op, d.blend, turned ? "turned" : "straight",
+                      picture.c_str());
+        return std::string(buf);
+    };
+    std::map<std::string, std::pair<double, int>> by_kind;
+    std::vector<std::pair<double, std::size_t>> costs;
+    double total = 0;
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        const double m = tools::summarize(each[k]).median;
+        total += m;
+        auto &[sum, count] = by_kind[kind(log[k])];
+        sum += m, ++count;
+        costs.emplace_back(m, k);
+    }
+    std::vector<std::pair<double, std::string>> kinds;
+    for (const auto &[name, sc] : by_kind)
+        kinds.emplace_back(sc.first, name + " x" + std::to_string(sc.second));
+    std::sort(kinds.rbegin(), kinds.rend());
+    std::printf("  sum of the draws' medians %.3f ms\n", total);
+    for (const auto &[ms, name] : kinds)
+        std::printf("  %-48s %8.3f ms %5.1f %%\n", name.c_str(), ms, 100 * ms / total);
+    std::sort(costs.rbegin(), costs.rend());
+    for (std::size_t i = 0; i < std::min<std::size_t>(25, costs.size()); ++i) {
+        const platform::draw_record &d = log[costs[i].second];
+        std::printf(
+            "  #%3zu %-44s %7.4f ms  at (%.0f, %.0f) turn %.1f scale %.3f x %.3f alpha %.2f rgb %d %d %d\n",
+            costs[i].second, kind(d).c_str(), costs[i].first, d.x, d.y, d.rotation, d.sx, d.sy, d.alpha, d.r,
+            d.g, d.b);
     }
 }
 
@@ -487,7 +556,8 @@ int main(int argc, char **argv) {
         } else {
             std::fprintf(
                 stderr,
-                "usage: saltburst-bench [--repeats N] [--section 1..5]   (run from the repository root)\n");
+                "usage: saltburst-bench [--repeats N] [--section 1..6]   (run from the repository root)\n"
+                "  section 6, the heavy frame's time draw by draw, runs only when asked for\n");
             return 2;
         }
     }
@@ -512,6 +582,7 @@ int main(int argc, char **argv) {
     std::printf("machine: %u hardware threads, load averages %s\n", std::thread::hardware_concurrency(),
                 load.empty() ? "unknown" : load.c_str());
     if (only == 0 || only == 1) heavy_frame_section(repeats);
+    if (only == 6) draw_costs_section(repeats);
     if (only == 0 || only == 2) replays_section(replays, *dir);
     if (only == 0 || only == 3) music_section(std::min(repeats, 100));
     if (only == 0 || only == 4) startup_section(std::min(repeats, 20));

@@ -41,13 +41,11 @@ constexpr double max_texels_per_pixel = 65536.0;
 // Whether bilinear spans take the four-lane loops; the scalar loop is the reference.
 bool simd_spans = true;
 
-// Fills pixels [lo, hi) of the row, u and v being the sample point at pixel lo. With `seen` (a coverage's
-// positions, `seen_stride` apart, a sample point moved by `off` to its position), pixels whose sample
-// can only be clear are passed over before sampling.
+// Fills pixels [lo, hi) of the row, u and v being the sample point at pixel lo. When Covered, pixels
+// whose sample the clear map shows can only be clear are passed over before sampling.
 template <int Blend, bool Tinted, bool Covered, class Sampler>
 void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv,
-               const Sampler &sample, const paint &p, const std::uint8_t *seen = nullptr,
-               std::ptrdiff_t seen_stride = 0, fixed off = 0) {
+               const Sampler &sample, const paint &p, const clear_map &clear) {
     if constexpr (Blend == blend_solid && !Tinted && std::is_same_v<Sampler, nearest_sampler>) {
         // Unscaled and unturned, a row of the picture lands texel for texel: a straight copy.
         if (du == fixed{1} << 32 && dv == 0) {
@@ -58,23 +56,29 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
         }
     }
     if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler> &&
-                  (Blend == blend_alpha || Blend == blend_light)) {
-        fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, seen, seen_stride, off);
-        return;
+                  (Blend == blend_alpha || Blend == blend_light || Blend == blend_mask)) {
+        if (sample.stride < 32768 && sample.height < 32768) {
+            fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear);
+            return;
+        }
     }
     if constexpr (Covered) {
         if (dv == 0) {
             // Unturned: the span reads one row of the map, and crosses its clear runs a run at a time.
-            const std::uint8_t *seen_row = seen + ((v + off) >> 32) * seen_stride;
             for (int px = lo;; ++px, u += du) {
-                skip_clear_run(seen_row, seen_stride, px, hi, u, du, off);
+                skip_clear_run(clear, v, px, hi, u, du);
                 if (px >= hi) return;
-                fill_pixel<Blend, Tinted, false>(row[px], u, v, sample, p, seen, seen_stride, off);
+                fill_pixel<Blend, Tinted, false>(row[px], u, v, sample, p, clear);
             }
+        }
+        for (int px = lo;; ++px, u += du, v += dv) {
+            skip_clear_reach(clear, px, hi, u, v, du, dv);
+            if (px >= hi) return;
+            fill_pixel<Blend, Tinted, false>(row[px], u, v, sample, p, clear);
         }
     }
     for (int px = lo; px < hi; ++px, u += du, v += dv)
-        fill_pixel<Blend, Tinted, Covered>(row[px], u, v, sample, p, seen, seen_stride, off);
+        fill_pixel<Blend, Tinted, false>(row[px], u, v, sample, p, clear);
 }
 
 // Where the picture's rectangle [0, width) x [0, height) sits: the screen point its handle lands on,
@@ -177,21 +181,31 @@ void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sam
     const coverage *skip = p.blend == blend_solid ? nullptr : cover;
     constexpr bool bilinear =
         std::is_same_v<Sampler, bilinear_sampler> || std::is_same_v<Sampler, simd4_bilinear_sampler>;
-    const fixed off = bilinear ? fixed_half : 0;
+    clear_map clear;
+    if (skip) {
+        clear.seen = skip->seen.data();
+        if (to_fixed(m.dv_dx) != 0) clear.reach = skip->reach();  // only turned spans read it
+        clear.stride = skip->stride;
+        clear.off = bilinear ? fixed_half : 0;
+        // Whole pixels per position of reach, rounded down (and a little under, for the rounding of the
+        // division): the most a turned span may pass for each step of a clear position's reach.
+        const double most =
+            static_cast<double>(std::max(std::abs(to_fixed(m.du_dx)), std::abs(to_fixed(m.dv_dx))));
+        if (most > 0)
+            clear.pixels_per_position =
+                static_cast<std::uint64_t>(std::min(0x1p64 / most * (1 - 0x1p-30), 0x1p54));
+    }
     auto run = [&]<int Blend>() {
         walk_rows(fb, m, p, [&](std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv) {
             if (skip) {
-                const std::uint8_t *seen = skip->seen.data();
                 if (tinted)
-                    fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, seen, skip->stride,
-                                                 off);
+                    fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, clear);
                 else
-                    fill_span<Blend, false, true>(row, lo, hi, u, v, du, dv, sample, p, seen, skip->stride,
-                                                  off);
+                    fill_span<Blend, false, true>(row, lo, hi, u, v, du, dv, sample, p, clear);
             } else if (tinted) {
-                fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, nullptr, 0, off);
+                fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, clear);
             } else {
-                fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, nullptr, 0, off);
+                fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, clear);
             }
         });
     };
@@ -235,7 +249,10 @@ paint make_paint(const draw_state &state) {
         for (std::uint32_t c = 0; c < 256; ++c)
             p.alpha[c] = static_cast<std::uint8_t>(round_half_up(c * alpha));
     if (p.blend != blend_solid && p.blend != blend_alpha && p.blend != blend_light && p.blend != blend_shade)
-        for (std::uint32_t c = 0; c < 256; ++c) p.mask_on[c] = c * alpha >= 127.5;
+        for (std::uint32_t c = 256; c-- > 0;) {
+            p.mask_on[c] = c * alpha >= 127.5;
+            if (p.mask_on[c]) p.mask_from = static_cast<int>(c);  // on from here up: c * alpha grows with c
+        }
     p.sx = state.sx;
     p.sy = state.sy;
     const double turn = std::fmod(static_cast<double>(state.rotation), 360.0);
@@ -265,6 +282,46 @@ coverage make_coverage(const texture_view &pic) {
         }
     }
     return c;
+}
+
+namespace {
+
+// n + 1, held at 255.
+[[gnu::always_inline]] inline std::uint8_t one_on(std::uint8_t n) {
+    return static_cast<std::uint8_t>(std::min<std::uint8_t>(n, 254) + 1);
+}
+
+// Takes row `r` down to one more than the least of the three positions above, beside or below each of
+// its own in `near` (the row before it in the pass), then to one more than its neighbour behind it
+// along the pass's direction. Plain loops the compiler turns into vector code, but for the last one.
+void reach_row(std::uint8_t *r, const std::uint8_t *near, std::size_t cols, bool forward) {
+    if (near) {
+        r[0] = std::min(r[0], one_on(std::min(near[0], near[1])));
+        for (std::size_t i = 1; i + 1 < cols; ++i)
+            r[i] = std::min(r[i], one_on(std::min(std::min(near[i - 1], near[i]), near[i + 1])));
+        r[cols - 1] = std::min(r[cols - 1], one_on(std::min(near[cols - 2], near[cols - 1])));
+    }
+    if (forward)
+        for (std::size_t i = 1; i < cols; ++i) r[i] = std::min(r[i], one_on(r[i - 1]));
+    else
+        for (std::size_t i = cols - 1; i-- > 0;) r[i] = std::min(r[i], one_on(r[i + 1]));
+}
+
+}  // namespace
+
+const std::uint8_t *coverage::reach() const {
+    if (!reach_.empty() || seen.empty() || stride < 2) return reach_.data();
+    // The chessboard distance to the nearest position that may show, in two passes: from the top left
+    // taking the neighbours already visited, then from the bottom right taking the others.
+    const auto cols = static_cast<std::size_t>(stride), rows = seen.size() / cols;
+    reach_.resize(seen.size());
+    std::uint8_t *r = reach_.data();
+    for (std::size_t at = 0; at < seen.size(); ++at) r[at] = seen[at] ? 0 : 255;
+    for (std::size_t j = 0; j < rows; ++j)
+        reach_row(r + j * cols, j > 0 ? r + (j - 1) * cols : nullptr, cols, true);
+    for (std::size_t j = rows; j-- > 0;)
+        reach_row(r + j * cols, j + 1 < rows ? r + (j + 1) * cols : nullptr, cols, false);
+    return reach_.data();
 }
 
 void raster_picture(frame_buffer &fb, const texture_view &pic, bool filtered, std::uint32_t outside, double x,

@@ -24,10 +24,20 @@ struct texture_view {
 // Where a picture can show. Sample position (ci, cj) stands for the texel (ci, cj) when sampling nearest
 // and for the 2x2 texels from (ci - 1, cj - 1) when sampling bilinearly, so positions run over
 // [0, width] x [0, height], a clear surround counting as clear. `seen` marks each position where a
-// sample may have alpha above zero.
+// sample may have alpha above zero; the reach map says how far the nearest such position is, so that a
+// turned span can cross a clear stretch in one step.
 struct coverage {
     int stride = 0;                  // width + 1: positions from one row of `seen` to the next
     std::vector<std::uint8_t> seen;  // (width + 1) * (height + 1), row after row: 1 where it may show
+
+    // Laid out as `seen`: 0 where a position may show, else the least n such that a position n steps
+    // away along both axes at most (max(|di|, |dj|) == n) may show, capped at 255. Worked out on the
+    // first call, by the picture's first turned draw (most pictures are never drawn turned); like
+    // every draw, from one thread at a time.
+    const std::uint8_t *reach() const;
+
+  private:
+    mutable std::vector<std::uint8_t> reach_;
 };
 coverage make_coverage(const texture_view &pic);
 
@@ -47,6 +57,7 @@ struct paint {
     std::array<std::uint8_t, 256> tint_r{}, tint_g{}, tint_b{};
     std::array<std::uint8_t, 256> alpha{};  // texel alpha times the current alpha, 0..255 (blending modes)
     std::array<bool, 256> mask_on{};        // texel alpha times the current alpha is at least 0.5 (mask)
+    int mask_from = 256;                    // the least texel alpha whose mask_on is set (256: none)
     bool transformed = false;               // scaled or rotated: filtered pictures are sampled bilinearly
     bool drawable = false;                  // false for a state that can show nothing (zero scale, NaN)
     double cos_r = 1, sin_r = 0;

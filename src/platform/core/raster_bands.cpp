@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include "platform/core/raster_pixel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -122,19 +127,86 @@ class band_worker {
     std::thread thread_;        // last, so it starts once everything above is ready
 };
 
-// A second drawing thread pays only where it does not take a core from the game thread, the audio
-// device's thread or the system: measured on two cores under load it made frames slower, not faster.
-std::atomic<int> allowed_threads{std::thread::hardware_concurrency() >= 4 ? 2 : 1};
+// 0 until decided. A second drawing thread pays only where it does not take a core from the game
+// thread, the audio device's thread or the system: measured on two cores under load it made frames
+// slower, not faster, so it must show it is faster where the game runs.
+std::atomic<int> allowed_threads{0};
+thread_decision decision;
 
 band_worker &worker() {
     static band_worker w;
     return w;
 }
 
+// The calibration's rows: each pixel mixed with a colour by a weight that changes along the row, about
+// what an alpha-blended span costs.
+struct calibration_frame {
+    static constexpr int width = 640, height = 480;
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(std::size_t{width} * height, 0xFF203040u);
+    int left = 0, right = 0;
+};
+
+void calibration_band(void *context, int first_row, int end_row) {
+    auto &f = *static_cast<calibration_frame *>(context);
+    for (int y = first_row; y < end_row; ++y) {
+        std::uint32_t *row = f.pixels.data() + static_cast<std::size_t>(y) * calibration_frame::width;
+        for (int x = f.left; x < f.right; ++x)
+            row[x] = raster_detail::lerp_texel(row[x], 0xFFC08040u ^ static_cast<std::uint32_t>(x * 0x010203),
+                                               static_cast<std::uint32_t>((x + y) & 255));
+    }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Draws a frame's worth of mid-sized draws with one thread and with two, in turns (a few milliseconds
+// in all), and keeps two only if their median wall time is at most 80 % of one thread's.
+thread_decision calibrate() {
+    thread_decision d;
+    d.hardware_threads = std::thread::hardware_concurrency();
+    if (d.hardware_threads < 2 || !worker().usable()) return d;
+    calibration_frame frame;
+    auto frame_of_draws = [&](bool shared) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < 16; ++k) {
+            const int top = (k * 37) % 360;
+            frame.left = (k * 53) % 400;
+            frame.right = frame.left + 200;
+            if (shared)
+                worker().draw(top, top + 120, calibration_band, &frame);
+            else
+                calibration_band(&frame, top, top + 120);
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> one, two;
+    frame_of_draws(true);  // the worker started and the frame in the cache before anything counts
+    for (int i = 0; i < 5; ++i) {
+        one.push_back(frame_of_draws(false));
+        two.push_back(frame_of_draws(true));
+    }
+    d.calibrated = true;
+    d.one_ms = median(one);
+    d.two_ms = median(two);
+    d.threads = d.two_ms <= 0.8 * d.one_ms ? 2 : 1;
+    return d;
+}
+
+int allowed() {
+    int threads = allowed_threads.load();
+    if (threads != 0) return threads;
+    thread_decision d = calibrate();
+    int undecided = 0;
+    if (allowed_threads.compare_exchange_strong(undecided, d.threads)) decision = d;
+    return allowed_threads.load();
+}
+
 }  // namespace
 
 void draw_rows(int first_row, int end_row, std::int64_t pixels, row_band band, void *context) {
-    if (end_row - first_row < 2 || pixels < min_shared_pixels || allowed_threads.load() < 2) {
+    if (end_row - first_row < 2 || pixels < min_shared_pixels || allowed() < 2) {
         band(context, first_row, end_row);
         return;
     }
@@ -146,7 +218,16 @@ void draw_rows(int first_row, int end_row, std::int64_t pixels, row_band band, v
     w.draw(first_row, end_row, band, context);
 }
 
-void set_raster_threads(int threads) { allowed_threads.store(threads >= 2 ? 2 : 1); }
-int raster_threads() { return allowed_threads.load(); }
+void set_raster_threads(int threads) {
+    const int was = allowed_threads.exchange(threads >= 2 ? 2 : 1);
+    if (was == 0) decision = {threads >= 2 ? 2 : 1, std::thread::hardware_concurrency()};
+}
+int raster_threads() { return allowed(); }
+thread_decision raster_thread_decision() {
+    allowed();
+    thread_decision d = decision;
+    d.threads = allowed_threads.load();
+    return d;
+}
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/raster.h"
 
@@ -89,42 +90,95 @@ struct flat_sampler {
     [[gnu::always_inline]] std::uint32_t operator()(fixed, fixed) const { return 0xFFFFFFFFu; }
 };
 
-// Passes over the pixels of an unturned span (its v fixed) whose positions in `seen_row`, a row of a
-// coverage `row_len` positions long, are clear: from pixel px, sample point u, up to hi. A run of clear
-// positions is crossed in one step however many pixels it spans. Stops on a pixel that may show, or
-// with px == hi when none is left.
-[[gnu::always_inline]] inline void skip_clear_run(const std::uint8_t *seen_row, std::ptrdiff_t row_len,
-                                                  int &px, int hi, fixed &u, fixed du, fixed off) {
-    fixed at = u + off;
+// Where a draw's samples can only be clear, as its spans read it: a coverage's maps, and what takes a
+// sample point to its position.
+struct clear_map {
+    const std::uint8_t *seen = nullptr;
+    const std::uint8_t *reach = nullptr;
+    std::ptrdiff_t stride = 0;
+    fixed off = 0;  // added to a sample point to give its position: half a texel when bilinear
+    // 2^32 / max(|du|, |dv|) in whole pixels, rounded down: how many pixels a turned span crosses per
+    // position of reach, in 32.32 fixed point.
+    std::uint64_t pixels_per_position = 0;
+
+    [[gnu::always_inline]] std::ptrdiff_t at(fixed u, fixed v) const {
+        return ((v + off) >> 32) * stride + ((u + off) >> 32);
+    }
+};
+
+// Passes over the pixels of a span in any direction whose sample positions are clear, from pixel px
+// (sample point u, v) up to hi, but only a run of at least `at_least` pixels at a time. A clear position
+// whose reach is n has only clear positions within n - 1 along both axes, and a span moves at most
+// max(|du|, |dv|) per pixel, so every pixel until it has moved n - 1 is passed in one step. Stops on a
+// pixel that may show, before a shorter run, or with px == hi when none is left.
+[[gnu::always_inline]] inline void skip_clear_reach(const clear_map &clear, int &px, int hi, fixed &u,
+                                                    fixed &v, fixed du, fixed dv, int at_least = 1) {
+    while (px < hi) {
+        const std::uint32_t n = clear.reach[clear.at(u, v)];
+        if (n == 0) return;
+        const std::uint64_t run = 1 + (((n - 1) * clear.pixels_per_position) >> 32);
+        if (run >= static_cast<std::uint64_t>(hi - px)) {
+            u += du * (hi - px), v += dv * (hi - px);
+            px = hi;
+            return;
+        }
+        if (run < static_cast<std::uint64_t>(at_least)) return;
+        const auto k = static_cast<int>(run);
+        px += k, u += du * k, v += dv * k;
+    }
+}
+
+// The first position from `next` on in a row of `seen` that may show, or row_len: eight at a time
+// through long clear runs.
+[[gnu::always_inline]] inline std::ptrdiff_t next_seen(const std::uint8_t *seen_row, std::ptrdiff_t next,
+                                                       std::ptrdiff_t row_len) {
+    for (std::uint64_t eight; next + 8 <= row_len; next += 8) {
+        std::memcpy(&eight, seen_row + next, 8);
+        if (eight != 0) break;
+    }
+    while (next < row_len && !seen_row[next]) ++next;
+    return next;
+}
+
+// Passes over the pixels of an unturned span (its v fixed) whose positions in a row of the clear map
+// are clear: from pixel px, sample point u, up to hi, but only a run of at least `at_least` pixels at a
+// time. A run of clear positions is crossed in one step however many pixels it spans. Stops on a pixel
+// that may show, before a shorter run, or with px == hi when none is left.
+[[gnu::always_inline]] inline void skip_clear_run(const clear_map &clear, fixed v, int &px, int hi, fixed &u,
+                                                  fixed du, int at_least = 1) {
+    const std::ptrdiff_t row_len = clear.stride;
+    const std::uint8_t *seen_row = clear.seen + ((v + clear.off) >> 32) * row_len;
+    fixed at = u + clear.off;
     while (px < hi) {
         const std::ptrdiff_t pos = static_cast<std::ptrdiff_t>(at >> 32);
         if (seen_row[pos]) break;
         if (du <= 0) {  // mirrored or still: one pixel at a time
+            if (at_least > 1) break;
             ++px, at += du;
             continue;
         }
-        std::ptrdiff_t next = pos + 1;
-        while (next < row_len && !seen_row[next]) ++next;
+        const std::ptrdiff_t next = next_seen(seen_row, pos + 1, row_len);
         // The first pixel whose position reaches `next`, in the same integer steps as the span's.
         const fixed k =
             next < row_len ? ((static_cast<fixed>(next) << 32) - at + du - 1) / du : fixed{hi - px};
         if (k >= hi - px) {
+            at += (hi - px) * du;
             px = hi;
             break;
         }
+        if (k < at_least) break;
         px += static_cast<int>(k);
         at += k * du;
     }
-    u = at - off;
+    u = at - clear.off;
 }
 
 // Sets one pixel of a span from the sample at (u, v): the scalar reference for every mode.
 template <int Blend, bool Tinted, bool Covered, class Sampler>
 [[gnu::always_inline]] inline void fill_pixel(std::uint32_t &dst, fixed u, fixed v, const Sampler &sample,
-                                              const paint &p, const std::uint8_t *seen,
-                                              std::ptrdiff_t seen_stride, fixed off) {
+                                              const paint &p, const clear_map &clear) {
     if constexpr (Covered) {
-        if (!seen[((v + off) >> 32) * seen_stride + ((u + off) >> 32)]) return;
+        if (!clear.seen[clear.at(u, v)]) return;
     }
     const std::uint32_t s = sample(u, v);
     const std::uint32_t sa = s >> 24;

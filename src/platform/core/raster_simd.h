@@ -45,92 +45,158 @@ using simd4_bilinear_sampler = bilinear_sampler_of<simd4_mix>;
     return shr16<8>(add16(x, shr16<8>(x)));
 }
 
-// Bilinear alpha and light spans four pixels at a time. Clear pixels (by the coverage) are passed one at
-// a time so that each group starts on one that may show; groups that touch the picture's edge, and the
-// last pixels of the span, go through the scalar reference.
+// Four sample points a pixel apart along a span, each a 32.32 fixed-point coordinate kept as its whole
+// part (signed) and its fraction in two 32-bit lanes, so that whole texels and 8-bit fractions come
+// straight out of the lanes.
+struct fixed_lanes {
+    simd4::vec whole, part;
+
+    static fixed_lanes splat(fixed x) {
+        return {simd4::splat32(static_cast<std::uint32_t>(static_cast<std::uint64_t>(x) >> 32)),
+                simd4::splat32(static_cast<std::uint32_t>(x))};
+    }
+    static fixed_lanes steps(fixed step) {  // 0, 1, 2 and 3 steps
+        const auto w = [&](int k) { return static_cast<std::int32_t>((step * k) >> 32); };
+        const auto f = [&](int k) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(step * k)); };
+        return {simd4::lanes32(w(0), w(1), w(2), w(3)), simd4::lanes32(f(0), f(1), f(2), f(3))};
+    }
+    // The 64-bit sum in each lane: the fractions' carry goes into the whole parts.
+    [[gnu::always_inline]] fixed_lanes operator+(const fixed_lanes &o) const {
+        using namespace simd4;
+        const vec sum = add32(part, o.part);
+        return {sub32(add32(whole, o.whole), lt_u32(sum, part)), sum};
+    }
+};
+
+// Each pixel's own weight (lanes 0-3 of w, 16 bits each) spread over its four channels: pixels 0 and 1
+// in the first vector, 2 and 3 in the second.
+[[gnu::always_inline]] inline void spread_weights(simd4::vec w, simd4::vec &w01, simd4::vec &w23) {
+    using namespace simd4;
+    const vec twice = zip16_lo(w, w);
+    w01 = zip32_lo(twice, twice);
+    w23 = zip32_hi(twice, twice);
+}
+
+// (a * (256 - w) + b * w) >> 8 in each 16-bit lane: lerp_texel on widened channels.
+[[gnu::always_inline]] inline simd4::vec lerp_lanes(simd4::vec a, simd4::vec b, simd4::vec w) {
+    using namespace simd4;
+    return shr16<8>(add16(mul16(a, sub16(splat16(256), w)), mul16(b, w)));
+}
+
+// Bilinear alpha, light and mask spans four pixels at a time: the four sample points' texels, fractions
+// and bounds in vector lanes, the 2x2 mix of the four pixels side by side, and the blend. Runs of clear
+// pixels (by the coverage) a group long or more are passed over; groups that touch
+// the picture's edge, and the last pixels of the span, go through the scalar reference. The picture
+// must be under 32768 texels across and down.
 template <int Blend, bool Tinted, bool Covered>
 void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv,
-                     const simd4_bilinear_sampler &sample, const paint &p, const std::uint8_t *seen,
-                     std::ptrdiff_t seen_stride, fixed off) {
+                     const simd4_bilinear_sampler &sample, const paint &p, const clear_map &clear) {
     using namespace simd4;
-    static_assert(Blend == blend_alpha || Blend == blend_light);
-    const vec alpha_lanes = widen_lo(splat32(0xFF000000u));
+    static_assert(Blend == blend_alpha || Blend == blend_light || Blend == blend_mask);
+    const vec opaque = splat32(0xFF000000u);
     const vec tint = widen_lo(
         splat32(std::uint32_t{p.tint_r[255]} << 16 | std::uint32_t{p.tint_g[255]} << 8 | p.tint_b[255]));
-    const auto last_i = static_cast<unsigned>(sample.width - 1);
-    const auto last_j = static_cast<unsigned>(sample.height - 1);
+    const vec last_i = splat32(static_cast<std::uint32_t>(sample.width - 1));
+    const vec last_j = splat32(static_cast<std::uint32_t>(sample.height - 1));
+    const vec stride_lanes = splat32(static_cast<std::uint32_t>(sample.stride));
+    const vec mask_below = splat32(static_cast<std::uint32_t>(p.mask_from - 1));
     const std::ptrdiff_t stride = sample.stride;
+    // The sample points less half a texel: whole texel of the 2x2's top-left corner, fraction on top.
+    const fixed_lanes u_steps = fixed_lanes::steps(du), v_steps = fixed_lanes::steps(dv);
+    const fixed_lanes u_four = fixed_lanes::splat(4 * du), v_four = fixed_lanes::splat(4 * dv);
+    fixed_lanes us{}, vs{};
+    bool moved = true;  // the lanes must be set again from u and v
     int px = lo;
     for (;;) {
         if constexpr (Covered) {
-            if (dv == 0) {
-                skip_clear_run(seen + ((v + off) >> 32) * seen_stride, seen_stride, px, hi, u, du, off);
-            } else {
-                while (px < hi && !seen[((v + off) >> 32) * seen_stride + ((u + off) >> 32)])
-                    ++px, u += du, v += dv;
-            }
+            const int was = px;
+            // Runs shorter than a group are cheaper drawn (their samples are clear) than passed over.
+            if (dv == 0)
+                skip_clear_run(clear, v, px, hi, u, du, 4);
+            else
+                skip_clear_reach(clear, px, hi, u, v, du, dv, 4);
+            moved |= px != was;
         }
         if (px + 4 > hi) break;
-        // The four sample points' texels and fractions.
-        const fixed uk[4] = {u, u + du, u + 2 * du, u + 3 * du}, vk[4] = {v, v + dv, v + 2 * dv, v + 3 * dv};
-        u += 4 * du, v += 4 * dv;
-        const int at_px = px;
-        px += 4;
-        std::ptrdiff_t at[4];
-        int fx[4], fy[4];
-        bool inner = true;
-        for (int k = 0; k < 4; ++k) {
-            const fixed us = uk[k] - fixed_half, vs = vk[k] - fixed_half;
-            const int i = static_cast<int>(us >> 32), j = static_cast<int>(vs >> 32);
-            fx[k] = static_cast<int>((us >> 24) & 0xFF);
-            fy[k] = static_cast<int>((vs >> 24) & 0xFF);
-            inner &= static_cast<unsigned>(i) < last_i && static_cast<unsigned>(j) < last_j;
-            at[k] = static_cast<std::ptrdiff_t>(j) * stride + i;
+        if (moved) {
+            us = fixed_lanes::splat(u - fixed_half) + u_steps;
+            vs = fixed_lanes::splat(v - fixed_half) + v_steps;
+            moved = false;
         }
-        if (!inner) {
+        const int at_px = px;
+        const fixed u0 = u, v0 = v;
+        const vec ii = us.whole, jj = vs.whole;
+        const vec fx = shr32<24>(us.part), fy = shr32<24>(vs.part);
+        us = us + u_four, vs = vs + v_four;
+        u += 4 * du, v += 4 * dv;
+        px += 4;
+        if (!all32(and_(lt_u32(ii, last_i), lt_u32(jj, last_j)))) {
             for (int k = 0; k < 4; ++k)
-                fill_pixel<Blend, Tinted, Covered>(row[at_px + k], uk[k], vk[k], sample, p, seen, seen_stride,
-                                                   off);
+                fill_pixel<Blend, Tinted, Covered>(row[at_px + k], u0 + k * du, v0 + k * dv, sample, p,
+                                                   clear);
             continue;
         }
-        auto sample_at = [&](int k) {
-            const std::uint32_t *t = sample.pixels + at[k];
-            return mix_lanes(load2(t), load2(t + stride), fx[k], fy[k]);
-        };
-        const vec s01 = low_halves(sample_at(0), sample_at(1));
-        const vec s23 = low_halves(sample_at(2), sample_at(3));
+        std::uint32_t at[4];
+        store4(at, add32(mul32_small(jj, stride_lanes), ii));
+        const std::uint32_t *t0 = sample.pixels + at[0], *t1 = sample.pixels + at[1];
+        const std::uint32_t *t2 = sample.pixels + at[2], *t3 = sample.pixels + at[3];
+        // Each pixel's 2x2: its top-left texels side by side, then the top-right, bottom-left, bottom-right.
+        const vec top01 = low_halves(load2(t0), load2(t1)), top23 = low_halves(load2(t2), load2(t3));
+        const vec bot01 = low_halves(load2(t0 + stride), load2(t1 + stride));
+        const vec bot23 = low_halves(load2(t2 + stride), load2(t3 + stride));
+        const vec tl = evens32(top01, top23), tr = odds32(top01, top23);
+        const vec bl = evens32(bot01, bot23), br = odds32(bot01, bot23);
+        const vec fractions = narrow32(fx, fy);  // fx of the four pixels, then fy
+        vec wx01, wx23, wy01, wy23;
+        spread_weights(fractions, wx01, wx23);
+        spread_weights(high_down(fractions), wy01, wy23);
+        const vec s01 = lerp_lanes(lerp_lanes(widen_lo(tl), widen_lo(tr), wx01),
+                                   lerp_lanes(widen_lo(bl), widen_lo(br), wx01), wy01);
+        const vec s23 = lerp_lanes(lerp_lanes(widen_hi(tl), widen_hi(tr), wx23),
+                                   lerp_lanes(widen_hi(bl), widen_hi(br), wx23), wy23);
+        std::uint32_t *out = row + at_px;
+        if constexpr (Blend == blend_mask) {
+            // Drawn where the sample's alpha reaches the mask's threshold; the colour made opaque.
+            const vec on = gt32(shr32<24>(narrow(s01, s23)), mask_below);
+            vec c01 = s01, c23 = s23;
+            if constexpr (Tinted) {
+                c01 = div255_lanes(mul16(c01, tint));
+                c23 = div255_lanes(mul16(c23, tint));
+            }
+            store4(out, select(on, or_(narrow(c01, c23), opaque), load4(out)));
+            continue;
+        }
         const int a0 = p.alpha[lane16<3>(s01)], a1 = p.alpha[lane16<7>(s01)];
         const int a2 = p.alpha[lane16<3>(s23)], a3 = p.alpha[lane16<7>(s23)];
-        if ((a0 | a1 | a2 | a3) == 0) continue;
+        // No early way out for four clear samples: the blend leaves them as they were, and the branch
+        // costs more in mispredictions along a ring's edges than the blend it saves.
         vec c01 = s01, c23 = s23;
         if constexpr (Tinted) {
             c01 = div255_lanes(mul16(c01, tint));
             c23 = div255_lanes(mul16(c23, tint));
         }
-        c01 = or_(c01, alpha_lanes);
-        c23 = or_(c23, alpha_lanes);
-        std::uint32_t *out = row + at_px;
         const vec dst = load4(out);
         const vec d01 = widen_lo(dst), d23 = widen_hi(dst);
         if constexpr (Blend == blend_alpha) {
-            // lerp_texel with weight a + a / 128; a weight of 0 leaves the pixel as it was.
+            // lerp_texel with weight a + a / 128, towards the opaque colour; a weight of 0 leaves the
+            // pixel as it was.
+            const vec alpha_lanes = widen_lo(opaque);
+            c01 = or_(c01, alpha_lanes);
+            c23 = or_(c23, alpha_lanes);
             const vec w01 = pair16(a0 + (a0 >> 7), a1 + (a1 >> 7));
             const vec w23 = pair16(a2 + (a2 >> 7), a3 + (a3 >> 7));
-            const vec k256 = splat16(256);
-            const vec r01 = shr16<8>(add16(mul16(d01, sub16(k256, w01)), mul16(c01, w01)));
-            const vec r23 = shr16<8>(add16(mul16(d23, sub16(k256, w23)), mul16(c23, w23)));
-            store4(out, narrow(r01, r23));
+            store4(out, narrow(lerp_lanes(d01, c01, w01), lerp_lanes(d23, c23, w23)));
         } else {
             // Light: each channel plus the colour times the alpha, capped at 255; pixels of alpha 0 stay.
             const vec r01 = add16(d01, div255_lanes(mul16(c01, pair16(a0, a1))));
             const vec r23 = add16(d23, div255_lanes(mul16(c23, pair16(a2, a3))));
-            const vec lit = or_(narrow(r01, r23), splat32(0xFF000000u));
+            const vec lit = or_(narrow(r01, r23), opaque);
             const vec keep = eq32(lanes32(a0, a1, a2, a3), zero());
             store4(out, select(keep, dst, lit));
         }
     }
     for (; px < hi; ++px, u += du, v += dv)
-        fill_pixel<Blend, Tinted, Covered>(row[px], u, v, sample, p, seen, seen_stride, off);
+        fill_pixel<Blend, Tinted, Covered>(row[px], u, v, sample, p, clear);
 }
 
 }  // namespace platform::raster_detail

@@ -86,6 +86,43 @@ template <int Lane>
 [[gnu::always_inline]] inline std::uint32_t low32(vec a) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(a));
 }
+template <int N>
+[[gnu::always_inline]] inline vec shl16(vec a) {
+    return _mm_slli_epi16(a, N);
+}
+[[gnu::always_inline]] inline vec add32(vec a, vec b) { return _mm_add_epi32(a, b); }
+[[gnu::always_inline]] inline vec sub32(vec a, vec b) { return _mm_sub_epi32(a, b); }
+template <int N>
+[[gnu::always_inline]] inline vec shr32(vec a) {
+    return _mm_srli_epi32(a, N);
+}
+// The product in each 32-bit lane, for lanes of 0 .. 32767 in both.
+[[gnu::always_inline]] inline vec mul32_small(vec a, vec b) { return _mm_madd_epi16(a, b); }
+[[gnu::always_inline]] inline vec and_(vec a, vec b) { return _mm_and_si128(a, b); }
+// All ones in each 32-bit lane where a > b, as signed numbers; where a < b as unsigned numbers.
+[[gnu::always_inline]] inline vec gt32(vec a, vec b) { return _mm_cmpgt_epi32(a, b); }
+[[gnu::always_inline]] inline vec lt_u32(vec a, vec b) {
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    return _mm_cmplt_epi32(_mm_xor_si128(a, flip), _mm_xor_si128(b, flip));
+}
+// Whether every 32-bit lane of a mask is set.
+[[gnu::always_inline]] inline bool all32(vec mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+// Lanes 0 and 2 of a, then of b; lanes 1 and 3 of a, then of b.
+[[gnu::always_inline]] inline vec evens32(vec a, vec b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+[[gnu::always_inline]] inline vec odds32(vec a, vec b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+}
+// 32-bit lanes narrowed to 16 bits with signed saturation: a's lanes first, then b's.
+[[gnu::always_inline]] inline vec narrow32(vec a, vec b) { return _mm_packs_epi32(a, b); }
+// The low (high) halves' lanes of a and b taken in turns: a0 b0 a1 b1 ...
+[[gnu::always_inline]] inline vec zip16_lo(vec a, vec b) { return _mm_unpacklo_epi16(a, b); }
+[[gnu::always_inline]] inline vec zip16_hi(vec a, vec b) { return _mm_unpackhi_epi16(a, b); }
+[[gnu::always_inline]] inline vec zip32_lo(vec a, vec b) { return _mm_unpacklo_epi32(a, b); }
+[[gnu::always_inline]] inline vec zip32_hi(vec a, vec b) { return _mm_unpackhi_epi32(a, b); }
 
 #elif defined(SALTBURST_SIMD4_WASM)
 
@@ -132,6 +169,32 @@ template <int Lane>
 [[gnu::always_inline]] inline std::uint32_t low32(vec a) {
     return static_cast<std::uint32_t>(wasm_i32x4_extract_lane(a, 0));
 }
+template <int N>
+[[gnu::always_inline]] inline vec shl16(vec a) {
+    return wasm_i16x8_shl(a, N);
+}
+[[gnu::always_inline]] inline vec add32(vec a, vec b) { return wasm_i32x4_add(a, b); }
+[[gnu::always_inline]] inline vec sub32(vec a, vec b) { return wasm_i32x4_sub(a, b); }
+template <int N>
+[[gnu::always_inline]] inline vec shr32(vec a) {
+    return wasm_u32x4_shr(a, N);
+}
+[[gnu::always_inline]] inline vec mul32_small(vec a, vec b) { return wasm_i32x4_mul(a, b); }
+[[gnu::always_inline]] inline vec and_(vec a, vec b) { return wasm_v128_and(a, b); }
+[[gnu::always_inline]] inline vec gt32(vec a, vec b) { return wasm_i32x4_gt(a, b); }
+[[gnu::always_inline]] inline vec lt_u32(vec a, vec b) { return wasm_u32x4_lt(a, b); }
+[[gnu::always_inline]] inline bool all32(vec mask) { return wasm_i32x4_all_true(mask); }
+[[gnu::always_inline]] inline vec evens32(vec a, vec b) { return wasm_i32x4_shuffle(a, b, 0, 2, 4, 6); }
+[[gnu::always_inline]] inline vec odds32(vec a, vec b) { return wasm_i32x4_shuffle(a, b, 1, 3, 5, 7); }
+[[gnu::always_inline]] inline vec narrow32(vec a, vec b) { return wasm_i16x8_narrow_i32x4(a, b); }
+[[gnu::always_inline]] inline vec zip16_lo(vec a, vec b) {
+    return wasm_i16x8_shuffle(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+}
+[[gnu::always_inline]] inline vec zip16_hi(vec a, vec b) {
+    return wasm_i16x8_shuffle(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+}
+[[gnu::always_inline]] inline vec zip32_lo(vec a, vec b) { return wasm_i32x4_shuffle(a, b, 0, 4, 1, 5); }
+[[gnu::always_inline]] inline vec zip32_hi(vec a, vec b) { return wasm_i32x4_shuffle(a, b, 2, 6, 3, 7); }
 
 #else
 
@@ -158,6 +221,12 @@ template <class F>
 inline vec each16(const vec &a, const vec &b, F f) {
     vec r{};
     for (int i = 0; i < 8; ++i) put16(r, i, f(get16(a, i), get16(b, i)));
+    return r;
+}
+template <class F>
+inline vec each32(const vec &a, const vec &b, F f) {
+    vec r{};
+    for (int i = 0; i < 4; ++i) put32(r, i, f(get32(a, i), get32(b, i)));
     return r;
 }
 }  // namespace scalar
@@ -266,6 +335,86 @@ inline vec eq32(vec a, vec b) {
     return r;
 }
 inline std::uint32_t low32(vec a) { return scalar::get32(a, 0); }
+template <int N>
+inline vec shl16(vec a) {
+    return scalar::each16(a, a, [](unsigned x, unsigned) { return x << N; });
+}
+inline vec add32(vec a, vec b) {
+    return scalar::each32(a, b, [](std::uint32_t x, std::uint32_t y) { return x + y; });
+}
+inline vec sub32(vec a, vec b) {
+    return scalar::each32(a, b, [](std::uint32_t x, std::uint32_t y) { return x - y; });
+}
+template <int N>
+inline vec shr32(vec a) {
+    return scalar::each32(a, a, [](std::uint32_t x, std::uint32_t) { return x >> N; });
+}
+inline vec mul32_small(vec a, vec b) {
+    return scalar::each32(a, b, [](std::uint32_t x, std::uint32_t y) { return x * y; });
+}
+inline vec and_(vec a, vec b) {
+    for (int i = 0; i < 16; ++i) a.b[i] &= b.b[i];
+    return a;
+}
+inline vec gt32(vec a, vec b) {
+    return scalar::each32(a, b, [](std::uint32_t x, std::uint32_t y) {
+        return static_cast<std::int32_t>(x) > static_cast<std::int32_t>(y) ? ~0u : 0u;
+    });
+}
+inline vec lt_u32(vec a, vec b) {
+    return scalar::each32(a, b, [](std::uint32_t x, std::uint32_t y) { return x < y ? ~0u : 0u; });
+}
+inline bool all32(vec mask) {
+    for (int i = 0; i < 4; ++i)
+        if (scalar::get32(mask, i) != ~0u) return false;
+    return true;
+}
+inline vec evens32(vec a, vec b) {
+    return lanes32(
+        static_cast<std::int32_t>(scalar::get32(a, 0)), static_cast<std::int32_t>(scalar::get32(a, 2)),
+        static_cast<std::int32_t>(scalar::get32(b, 0)), static_cast<std::int32_t>(scalar::get32(b, 2)));
+}
+inline vec odds32(vec a, vec b) {
+    return lanes32(
+        static_cast<std::int32_t>(scalar::get32(a, 1)), static_cast<std::int32_t>(scalar::get32(a, 3)),
+        static_cast<std::int32_t>(scalar::get32(b, 1)), static_cast<std::int32_t>(scalar::get32(b, 3)));
+}
+inline vec narrow32(vec a, vec b) {
+    vec r{};
+    auto sat = [](std::uint32_t x) {
+        const auto s = static_cast<std::int32_t>(x);
+        return static_cast<unsigned>(s < -32768 ? -32768 : s > 32767 ? 32767 : s);
+    };
+    for (int i = 0; i < 4; ++i)
+        scalar::put16(r, i, sat(scalar::get32(a, i))), scalar::put16(r, 4 + i, sat(scalar::get32(b, i)));
+    return r;
+}
+inline vec zip16_lo(vec a, vec b) {
+    vec r{};
+    for (int i = 0; i < 4; ++i)
+        scalar::put16(r, 2 * i, scalar::get16(a, i)), scalar::put16(r, 2 * i + 1, scalar::get16(b, i));
+    return r;
+}
+inline vec zip16_hi(vec a, vec b) {
+    vec r{};
+    for (int i = 0; i < 4; ++i)
+        scalar::put16(r, 2 * i, scalar::get16(a, 4 + i)),
+            scalar::put16(r, 2 * i + 1, scalar::get16(b, 4 + i));
+    return r;
+}
+inline vec zip32_lo(vec a, vec b) {
+    vec r;
+    for (int i = 0; i < 2; ++i)
+        scalar::put32(r, 2 * i, scalar::get32(a, i)), scalar::put32(r, 2 * i + 1, scalar::get32(b, i));
+    return r;
+}
+inline vec zip32_hi(vec a, vec b) {
+    vec r;
+    for (int i = 0; i < 2; ++i)
+        scalar::put32(r, 2 * i, scalar::get32(a, 2 + i)),
+            scalar::put32(r, 2 * i + 1, scalar::get32(b, 2 + i));
+    return r;
+}
 
 #endif
 
