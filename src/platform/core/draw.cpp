@@ -280,9 +280,7 @@ image load_image(std::string_view path, int flags) {
     if (rec.flags & image_masked)
         for (std::uint32_t &px : rec.pixels) px = platform::masked(px);
     platform::apply_auto_handle(rec);
-    const std::int32_t id = platform::add_image(std::move(rec));
-    platform::active_renderer().image_added(id);
-    return image{id};
+    return image{platform::add_image(std::move(rec))};
 }
 
 image create_image(int width, int height, int frames, int flags) {
@@ -299,9 +297,7 @@ image create_image(int width, int height, int frames, int flags) {
     rec.flags = platform::resolve_flags(flags) | image_dynamic;
     rec.pixels.assign(static_cast<std::size_t>(width) * height * frames, 0u);
     platform::apply_auto_handle(rec);
-    const std::int32_t id = platform::add_image(std::move(rec));
-    platform::active_renderer().image_added(id);
-    return image{id};
+    return image{platform::add_image(std::move(rec))};
 }
 
 void grab_image(image img, int x, int y, int frame) {

@@ -43,9 +43,6 @@ class renderer {
     virtual void take_grab(std::int32_t /*image*/, int /*frame*/, std::uint32_t * /*out*/) {}
     // The pixels of an image changed in the store: a renderer that keeps a copy must take them again.
     virtual void image_changed(std::int32_t image) = 0;
-    // An image was just added to the store: a renderer that keeps copies may take one now, at load time,
-    // rather than in the first frame that draws it.
-    virtual void image_added(std::int32_t /*image*/) {}
     // Every image and font is being forgotten; ids will be given out again from 1.
     virtual void forget_images() = 0;
 };
