@@ -61,14 +61,6 @@ class gl_screen {
         renderer_->finish();
     }
     void swap() { SDL_GL_SwapWindow(window_); }
-    void show() {
-        int w = 0;
-        int h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
-        const letterbox box = fit_picture(w, h);
-        renderer_->present(h, box.x, box.y, box.w, box.h);
-        SDL_GL_SwapWindow(window_);
-    }
 
   private:
     SDL_Window *window_ = nullptr;
@@ -128,7 +120,10 @@ class hidden_screen final : public hidden_gl_screen {
         return screen_.open(window_.get(), error);
     }
     gl::gl_renderer &renderer() override { return screen_.renderer(); }
-    void swap() override { screen_.show(); }
+    void swap() override {
+        screen_.prepare();
+        screen_.swap();
+    }
     void make_current() override { screen_.make_current(); }
 
   private:
