@@ -236,6 +236,35 @@ TEST_F(gl_equivalence, unturned_draws_are_bit_for_bit_the_turned_path_at_zero_de
     EXPECT_TRUE(unturned.pixels == through_trig.pixels);
 }
 
+TEST_F(gl_equivalence, pictures_loaded_while_gl_draws_are_drawn_as_loaded) {
+    // The GL renderer takes its copy of a picture as it loads, not when first drawn. The game loads its
+    // pictures under the automatic flags, which mark them writable as well: such a picture is still
+    // uploaded whole, and pictures made blank are still made when first drawn or grabbed.
+    game g;
+    platform::use_renderer(&gl());
+    set_auto_image_flags(image_masked | image_filtered | image_dynamic);
+    const image logo = load_image("graphx\\zqlogo.png");
+    const image plain = load_image("graphx\\zqlogo.png", image_masked);
+    const image blank = create_image(30, 20, 1, 0);
+    const image strip = create_image(10, 10, 3, 0);
+    const image grabbed = create_image(30, 20, 1, 0);
+    set_auto_image_flags(0);
+    platform::use_renderer(nullptr);
+    ASSERT_NE(logo.id, 0);
+    expect_same(
+        "loaded",
+        [&] {
+            backdrop();
+            draw_image(logo, 100, 100, 0);
+            draw_image(plain, 300, 200, 0);
+            draw_image(blank, 20, 20, 0);  // clear throughout: the backdrop shows
+            draw_image(strip, 60, 20, 2);
+            grab_image(grabbed, 300, 100, 0);
+            draw_image(grabbed, 500, 400, 0);
+        },
+        0.0);
+}
+
 TEST_F(gl_equivalence, grabbed_picture_is_the_screen_as_drawn_so_far) {
     game g;
     const image grabbed = create_image(100, 80, 2, image_masked | image_filtered);

@@ -280,7 +280,9 @@ image load_image(std::string_view path, int flags) {
     if (rec.flags & image_masked)
         for (std::uint32_t &px : rec.pixels) px = platform::masked(px);
     platform::apply_auto_handle(rec);
-    return image{platform::add_image(std::move(rec))};
+    const std::int32_t id = platform::add_image(std::move(rec));
+    platform::active_renderer().image_loaded(id);
+    return image{id};
 }
 
 image create_image(int width, int height, int frames, int flags) {

@@ -43,6 +43,10 @@ class renderer {
     virtual void take_grab(std::int32_t /*image*/, int /*frame*/, std::uint32_t * /*out*/) {}
     // The pixels of an image changed in the store: a renderer that keeps a copy must take them again.
     virtual void image_changed(std::int32_t image) = 0;
+    // A picture was just loaded into the store: a renderer that keeps copies may take one now, at load
+    // time, rather than in the first frame that draws it. (Pictures made blank are not announced: their
+    // first grab or draw makes them, and a grab can make them blank without an upload.)
+    virtual void image_loaded(std::int32_t /*image*/) {}
     // Every image and font is being forgotten; ids will be given out again from 1.
     virtual void forget_images() = 0;
 };

@@ -257,6 +257,8 @@ class renderer_impl final : public gl_renderer {
     void image_changed(std::int32_t image) override {
         if (auto it = images_.find(image); it != images_.end()) it->second.dirty = true;
     }
+    // Pictures are uploaded as they are loaded, so the first frame that draws them does no upload.
+    void image_loaded(std::int32_t image) override;
     void forget_images() override {
         flush();
         images_.clear();
@@ -416,6 +418,12 @@ void renderer_impl::warm_up() {
         }
         flush();  // before the scrap texture goes
     }
+}
+
+void renderer_impl::image_loaded(std::int32_t image) {
+    follow_store();  // a copy under this id from before a reset of the store is not this picture's
+    const image_rec *rec = find_image(image);
+    if (rec && !images_.count(image)) texture_for(image);
 }
 
 bool renderer_impl::link(const char *vertex, const char *fragment, gl_name &out, std::string &error) {

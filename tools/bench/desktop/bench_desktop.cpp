@@ -261,6 +261,22 @@ std::vector<double> fixed_work_cpu(int samples) {
     return v;
 }
 
+// A frame's screen in one letter: play, pause, title menu, game over.
+const char *screen_letter(std::int32_t screen) {
+    switch (screen) {
+        case screen_play:
+            return "p";
+        case screen_pause:
+            return "z";
+        case screen_title:
+            return "t";
+        case screen_game_over:
+            return "g";
+        default:
+            return "?";
+    }
+}
+
 void whole_games_section(const fs::path &scripts) {
     constexpr int runs = 3;
     std::printf(
@@ -281,6 +297,7 @@ void whole_games_section(const fs::path &scripts) {
         }
         std::vector<std::vector<double>> cpu_runs;
         std::vector<double> wall;
+        std::vector<std::int32_t> screens;  // the screen each frame ended on
         for (int run = 0; run < runs; ++run) {
             std::string error;
             auto screen = platform::sdl::hidden_gl_screen::open(error);
@@ -299,6 +316,7 @@ void whole_games_section(const fs::path &scripts) {
             };
             hooks.each_frame = [&](const tools::frame_times &t) {
                 cpu.push_back(cpu_at_swap - t.cpu_start);
+                if (run == 0) screens.push_back(game_state);
                 if (run == 0) wall.push_back(t.wall);
             };
             tools::run_replay(r.events, r.seed.value_or(1), hooks);
@@ -315,6 +333,16 @@ void whole_games_section(const fs::path &scripts) {
                           b = name + ": CPU to swap, every run", c = name + ": whole frame with swap, wall";
         row(a.c_str(), least);
         std::printf("  %-52s frame %zu\n", "  its worst frame", worst_at + 1);
+        // Every frame over the goal, so that a slow kind of frame can be found and looked at.
+        std::string over;
+        int over_count = 0;
+        for (std::size_t i = 0; i < least.size(); ++i)
+            if (least[i] > 1.0 && ++over_count <= 12)
+                over += " " + std::to_string(i + 1) + screen_letter(screens[i]);
+        if (over_count > 12) over += " ...";
+        if (over_count > 0)
+            std::printf("  %-52s%s\n", "  its frames over 1 ms (p play, z pause, t title, g over)",
+                        over.c_str());
         std::vector<double> every;
         for (const auto &cr : cpu_runs) every.insert(every.end(), cr.begin(), cr.end());
         row(b.c_str(), every);
