@@ -237,9 +237,9 @@ TEST_F(gl_equivalence, unturned_draws_are_bit_for_bit_the_turned_path_at_zero_de
 }
 
 TEST_F(gl_equivalence, pictures_loaded_while_gl_draws_are_drawn_as_loaded) {
-    // The GL renderer takes its copy of a picture as it loads, not when first drawn. The game loads its
-    // pictures under the automatic flags, which mark them writable as well: such a picture is still
-    // uploaded whole, and pictures made blank are still made when first drawn or grabbed.
+    // The GL renderer takes its copy of a picture as it is loaded or made, not when first drawn. The game
+    // loads its pictures under the automatic flags, which mark them writable as well: such a picture is
+    // uploaded whole; only pictures made blank are made blank on the GPU.
     game g;
     platform::use_renderer(&gl());
     set_auto_image_flags(image_masked | image_filtered | image_dynamic);

@@ -492,6 +492,41 @@ TEST_F(audio_decode, a_missing_or_bad_file_gives_a_sound_that_plays_nothing) {
     EXPECT_GT(loudest(mix(1000)), 0.4f);
 }
 
+TEST_F(audio_decode, a_track_loaded_again_follows_its_file) {
+    // A looping track is proved playable once and not again while its file stays the same; a file
+    // replaced, damaged, emptied of sound or removed between two loads is looked at afresh.
+    const std::string path = tone("track.ogg", 44100, 1, 20000, 441, 0.5f);
+    auto loudness_of_load = [&] {
+        const channel ch = play(load_sound(path, sound_loop), 1);
+        const float loudest_sample = loudest(mix(1000));
+        // A track with no sound is over by the end of the first mix at the latest, so nobody waits for it.
+        if (loudest_sample == 0) {
+            EXPECT_FALSE(channel_playing(ch));
+        }
+        stop_channel(ch);
+        return loudest_sample;
+    };
+    EXPECT_NEAR(loudness_of_load(), 0.5f, 0.05f);
+    EXPECT_NEAR(loudness_of_load(), 0.5f, 0.05f);  // loaded again, unchanged
+    struct step {
+        const char *what;
+        std::function<void()> change;
+        float loudest;  // 0: plays nothing
+    };
+    const std::vector<step> steps = {
+        {"rewritten quieter", [&] { tone("track.ogg", 44100, 1, 20000, 441, 0.25f); }, 0.25f},
+        {"damaged", [] { std::ofstream("data/track.ogg") << "no longer an ogg file"; }, 0.0f},
+        {"whole headers and no sound", [] { write_ogg("data/track.ogg", 44100, 1, {}); }, 0.0f},
+        {"good again", [&] { tone("track.ogg", 44100, 1, 20000, 441, 0.5f); }, 0.5f},
+        {"removed", [] { fs::remove("data/track.ogg"); }, 0.0f},
+    };
+    for (const step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_NEAR(loudness_of_load(), s.loudest, 0.05f);
+    }
+}
+
 TEST_F(audio_loop, looping_track_wraps_with_no_gap) {
     constexpr int length = 11000;  // 110 whole cycles of 441 Hz
     const std::string path = tone("loop.ogg", 44100, 2, length);

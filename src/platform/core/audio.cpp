@@ -1,10 +1,13 @@
 // The mixer: sounds, channels and their operations on the game's thread, and the mix that the audio
 // device's thread pulls. Effects are decoded once into memory; looping music streams from its file.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/core/core.h"
@@ -19,6 +22,27 @@ struct sound_data {
     bool looping = false;
     bool playable = false;      // false for a missing or undecodable file: it plays silence
     std::vector<float> frames;  // a sound kept in memory: interleaved stereo at mix_rate
+};
+
+// Which file a path names and in what state: a file replaced or rewritten since gives another.
+struct file_identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified_ns = 0;
+    bool operator==(const file_identity &) const = default;
+};
+
+std::optional<file_identity> identify(const std::string &path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return file_identity{st.st_dev, st.st_ino, st.st_size,
+                         std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+struct proved_track {
+    file_identity file;
+    std::shared_ptr<const sound_data> data;
 };
 
 struct voice {
@@ -52,6 +76,9 @@ struct mixer_state {
     // The game thread's alone: the sounds are created and looked up only there.
     std::map<std::int32_t, std::shared_ptr<const sound_data>> sounds;
     std::int32_t next_sound = 1;
+    // Looping tracks already proved playable, by host path: the game loads its music again at every
+    // change of track.
+    std::map<std::string, proved_track> proved;
 
     // Held through a whole mix, so that two callers never mix at once; the game's operations never
     // take it. The buffers are kept between mixes so an ordinary mix allocates nothing.
@@ -227,6 +254,7 @@ void reset_audio() {
         m.next_channel = 1;
     }
     m.sounds.clear();
+    m.proved.clear();
     m.next_sound = 1;
     std::lock_guard mixing_guard(m.mix_lock);
     m.limiter_reduction = 0;
@@ -238,21 +266,32 @@ using platform::mixer;
 using platform::voice;
 
 sound load_sound(std::string_view path, int flags) {
+    platform::mixer_state &m = mixer();
     auto data = std::make_shared<platform::sound_data>();
     data->name = path;
     data->host_path = platform::host_path(path);
     data->looping = (flags & sound_loop) != 0;
     if (data->looping) {
-        // Only proved playable here; each channel streams it with a decoder of its own.
-        std::unique_ptr<platform::looping_stream> probe =
-            platform::looping_stream::open(data->host_path, platform::mix_rate);
-        float frame[2];
-        data->playable = probe && probe->read(frame, 1) == 1;
+        // Only its headers are proved here; each channel streams it with a decoder of its own. A track
+        // proved before, whose file has not changed since, is not proved again.
+        const std::optional<platform::file_identity> file = platform::identify(data->host_path);
+        auto known = m.proved.find(data->host_path);
+        if (file && known != m.proved.end() && known->second.file == *file &&
+            known->second.data->name == path) {
+            const std::int32_t id = m.next_sound++;
+            m.sounds.emplace(id, known->second.data);
+            return sound{id};
+        }
+        data->playable = platform::vorbis_headers_valid(data->host_path);
+        if (data->playable && file) {
+            m.proved[data->host_path] = {*file, data};
+        } else {
+            m.proved.erase(data->host_path);
+        }
     } else {
         data->frames = platform::decode_whole(data->host_path, platform::mix_rate);
         data->playable = !data->frames.empty();
     }
-    platform::mixer_state &m = mixer();
     const std::int32_t id = m.next_sound++;
     m.sounds.emplace(id, std::move(data));
     return sound{id};

@@ -281,7 +281,7 @@ image load_image(std::string_view path, int flags) {
         for (std::uint32_t &px : rec.pixels) px = platform::masked(px);
     platform::apply_auto_handle(rec);
     const std::int32_t id = platform::add_image(std::move(rec));
-    platform::active_renderer().image_loaded(id);
+    platform::active_renderer().image_added(id, false);
     return image{id};
 }
 
@@ -299,7 +299,9 @@ image create_image(int width, int height, int frames, int flags) {
     rec.flags = platform::resolve_flags(flags) | image_dynamic;
     rec.pixels.assign(static_cast<std::size_t>(width) * height * frames, 0u);
     platform::apply_auto_handle(rec);
-    return image{platform::add_image(std::move(rec))};
+    const std::int32_t id = platform::add_image(std::move(rec));
+    platform::active_renderer().image_added(id, true);
+    return image{id};
 }
 
 void grab_image(image img, int x, int y, int frame) {
@@ -357,9 +359,16 @@ font load_image_font(std::string_view path, int size, int style) {
     const std::vector<unsigned char> bytes = platform::read_asset(path);
     std::string error;
     const std::int32_t id = platform::load_font(bytes, size, style, error);
-    if (id == 0)
+    if (id == 0) {
         std::fprintf(stderr, "saltburst: cannot load font %.*s: %s\n", static_cast<int>(path.size()),
                      path.data(), error.c_str());
+        return font{0};
+    }
+    // The printable ASCII glyphs are rendered now, at load, rather than in whichever frame first shows each
+    // (FreeType takes tens of microseconds a glyph); any other is rendered when first needed.
+    std::string printable;
+    for (char c = ' '; c <= '~'; ++c) printable += c;
+    platform::font_text_width(id, printable);
     return font{id};
 }
 

@@ -43,10 +43,10 @@ class renderer {
     virtual void take_grab(std::int32_t /*image*/, int /*frame*/, std::uint32_t * /*out*/) {}
     // The pixels of an image changed in the store: a renderer that keeps a copy must take them again.
     virtual void image_changed(std::int32_t image) = 0;
-    // A picture was just loaded into the store: a renderer that keeps copies may take one now, at load
-    // time, rather than in the first frame that draws it. (Pictures made blank are not announced: their
-    // first grab or draw makes them, and a grab can make them blank without an upload.)
-    virtual void image_loaded(std::int32_t /*image*/) {}
+    // A picture was just added to the store, loaded or (`blank`) made blank: a renderer that keeps copies
+    // may take one now, at load time, rather than in the first frame that draws or grabs it. Only `blank`
+    // says the texels are all clear; a loaded picture's flags may mark it writable too.
+    virtual void image_added(std::int32_t /*image*/, bool /*blank*/) {}
     // Every image and font is being forgotten; ids will be given out again from 1.
     virtual void forget_images() = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace platform {
 
@@ -24,6 +25,19 @@ std::unique_ptr<vorbis_reader> vorbis_reader::open(const std::string &host_path)
     if (!info || info->channels < 1 || info->rate < 1) return nullptr;
     reader->rate_ = static_cast<int>(info->rate);
     return reader;
+}
+
+bool vorbis_headers_valid(const std::string &host_path) {
+    std::FILE *in = std::fopen(host_path.c_str(), "rb");
+    if (!in) return false;
+    OggVorbis_File file;
+    // On success the decoder owns the file and ov_clear closes it; on failure it stays the caller's.
+    if (ov_test(in, &file, nullptr, 0) != 0) {
+        std::fclose(in);
+        return false;
+    }
+    ov_clear(&file);
+    return true;
 }
 
 int vorbis_reader::read(float *out, int frames) {

@@ -31,6 +31,11 @@ class vorbis_reader {
     int rate_ = 0;
 };
 
+// True when the file begins with the three whole headers of an Ogg Vorbis stream: the test of a track
+// before it is streamed, about a tenth of the cost of opening it for decoding. A file that passes and
+// then yields no sound ends its channel at the first mix.
+bool vorbis_headers_valid(const std::string &host_path);
+
 // Stretches interleaved stereo frames from one rate to another by linear interpolation.
 std::vector<float> resample_linear(const std::vector<float> &frames, int from_rate, int to_rate);
 

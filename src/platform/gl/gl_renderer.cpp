@@ -234,6 +234,7 @@ struct atlas_texture {
     const std::uint32_t *base = nullptr;
     int width = 0, height = 0;
     std::unordered_set<std::ptrdiff_t> glyphs;  // texel offsets of the glyphs known to be uploaded
+    std::vector<std::uint32_t> sent;            // the texels as uploaded
 };
 
 struct batch {
@@ -257,8 +258,9 @@ class renderer_impl final : public gl_renderer {
     void image_changed(std::int32_t image) override {
         if (auto it = images_.find(image); it != images_.end()) it->second.dirty = true;
     }
-    // Pictures are uploaded as they are loaded, so the first frame that draws them does no upload.
-    void image_loaded(std::int32_t image) override;
+    // Pictures are uploaded as they are added, and pictures made blank are made blank on the GPU, so the
+    // first frame that draws or grabs them does neither.
+    void image_added(std::int32_t image, bool blank) override;
     void forget_images() override {
         flush();
         images_.clear();
@@ -420,10 +422,14 @@ void renderer_impl::warm_up() {
     }
 }
 
-void renderer_impl::image_loaded(std::int32_t image) {
+void renderer_impl::image_added(std::int32_t image, bool blank) {
     follow_store();  // a copy under this id from before a reset of the store is not this picture's
     const image_rec *rec = find_image(image);
-    if (rec && !images_.count(image)) texture_for(image);
+    if (!rec || images_.count(image)) return;
+    if (blank && rec->frames == 1)
+        blank_texture_for(image, *rec);
+    else
+        texture_for(image);
 }
 
 bool renderer_impl::link(const char *vertex, const char *fragment, gl_name &out, std::string &error) {
@@ -525,6 +531,7 @@ atlas_texture *renderer_impl::atlas_for(std::int32_t font_id) {
         a.width = atlas.width;
         a.height = atlas.height;
         a.glyphs.clear();
+        a.sent.assign(atlas.pixels, atlas.pixels + static_cast<std::size_t>(atlas.width) * atlas.height);
     }
     return &a;
 }
@@ -606,6 +613,21 @@ void renderer_impl::rect(double x, double y, double width, double height, const 
     queue(q, 0, blend_of(state));
 }
 
+bool sent_already(atlas_texture &a, const texture_view &glyph, std::ptrdiff_t at) {
+    // Fonts render their glyphs ahead, so most are in the atlas when it is taken whole; only a glyph
+    // rendered since then differs from the texels sent (and they are brought up to date here).
+    bool same = true;
+    for (int j = 0; j < glyph.height; ++j) {
+        const std::uint32_t *src = glyph.pixels + static_cast<std::size_t>(j) * glyph.stride;
+        std::uint32_t *dst = a.sent.data() + at + static_cast<std::size_t>(j) * a.width;
+        if (!std::equal(src, src + glyph.width, dst)) {
+            same = false;
+            std::copy_n(src, glyph.width, dst);
+        }
+    }
+    return same;
+}
+
 void renderer_impl::text(std::int32_t font_id, std::span<const placed_glyph> glyphs, double x, double y,
                          const draw_state &state) {
     atlas_texture *a = atlas_for(font_id);
@@ -620,7 +642,7 @@ void renderer_impl::text(std::int32_t font_id, std::span<const placed_glyph> gly
         const std::ptrdiff_t at = g.picture.pixels - a->base;
         if (at < 0 || g.picture.width <= 0 || g.picture.height <= 0) continue;
         const int gx = static_cast<int>(at % a->width), gy = static_cast<int>(at / a->width);
-        if (a->glyphs.insert(at).second) {
+        if (a->glyphs.insert(at).second && !sent_already(*a, g.picture, at)) {
             // A glyph new since the atlas was taken whole: only its own texels changed.
             if (!std::exchange(bound, true)) gl_.BindTexture(GL_TEXTURE_2D, a->texture.get());
             gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, a->width);
