@@ -86,22 +86,43 @@ constexpr double pio2_4 = 0x1.b839a252049c1p-104;
 constexpr double max_reduced = 1.0e6;  // |x| below this keeps |k| < 2^20
 
 // sin and cos of |r| <= pi/4 + a little, by their Taylor series in Horner form: 14 terms leave an
-// error near 2^-106.
-dd sin_reduced(dd r) {
-    const dd r2 = mul(r, r);
-    dd s{1, 0};
-    for (int k = 14; k >= 1; --k)
-        s = add({1, 0}, div(mul(r2, s), -static_cast<double>((2 * k) * (2 * k + 1))));
-    return mul(r, s);
+// error near 2^-106. The factors between terms, -1 / ((2k)(2k + 1)) for the sine and -1 / ((2k - 1)(2k))
+// for the cosine, are kept in double-double.
+struct series_factors {
+    dd sine[15], cosine[15];
+};
+
+const series_factors &factors() {
+    static const series_factors f = [] {
+        series_factors s;
+        for (int k = 1; k <= 14; ++k) {
+            s.sine[k] = div({1, 0}, -static_cast<double>((2 * k) * (2 * k + 1)));
+            s.cosine[k] = div({1, 0}, -static_cast<double>((2 * k - 1) * (2 * k)));
+        }
+        return s;
+    }();
+    return f;
 }
 
-dd cos_reduced(dd r) {
-    const dd r2 = mul(r, r);
-    dd c{1, 0};
-    for (int k = 14; k >= 1; --k)
-        c = add({1, 0}, div(mul(r2, c), -static_cast<double>((2 * k - 1) * (2 * k))));
-    return c;
+// 1 + x, for |x| < 1.
+dd one_plus(dd x) {
+    dd s = two_sum(1.0, x.hi);
+    s.lo += x.lo;
+    return quick_two_sum(s.hi, s.lo);
 }
+
+// 1 + r2 f[1] (1 + r2 f[2] (1 + ... (1 + r2 f[14]))), from the innermost term out. The terms past the
+// ninth weigh less than 2^-63 in the sum, so plain doubles carry them.
+dd series(dd r2, const dd *f) {
+    double tail = 1;
+    for (int k = 14; k >= 10; --k) tail = 1 + r2.hi * tail * f[k].hi;
+    dd s{tail, 0};
+    for (int k = 9; k >= 1; --k) s = one_plus(mul(mul(r2, s), f[k]));
+    return s;
+}
+
+dd sin_reduced(dd r) { return mul(r, series(mul(r, r), factors().sine)); }
+dd cos_reduced(dd r) { return series(mul(r, r), factors().cosine); }
 
 // sin (cosine false) or cos (cosine true) of x radians, correctly rounded for |x| < max_reduced.
 double sin_or_cos(double x, bool cosine) {
