@@ -13,8 +13,6 @@ bool load_api(proc_loader loader, api &out, std::string &error) {
     }
     SALTBURST_GL_FUNCTIONS(SALTBURST_GL_LOAD)
 #undef SALTBURST_GL_LOAD
-    loaded.DrawArraysInstancedBaseInstance = reinterpret_cast<PFNGLDRAWARRAYSINSTANCEDBASEINSTANCEPROC>(
-        loader("glDrawArraysInstancedBaseInstance"));
     out = loaded;
     return true;
 }

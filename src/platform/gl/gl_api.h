@@ -44,9 +44,8 @@ namespace platform::gl {
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                 \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
-    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)         \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
-    X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)         \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                       \
     X(PFNGLCREATESHADERPROC, CreateShader)                       \
     X(PFNGLDELETESHADERPROC, DeleteShader)                       \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                       \
@@ -68,15 +67,12 @@ struct api {
 #define SALTBURST_GL_MEMBER(type, name) type name = nullptr;
     SALTBURST_GL_FUNCTIONS(SALTBURST_GL_MEMBER)
 #undef SALTBURST_GL_MEMBER
-    // From OpenGL 4.2 on (null before): instanced draws that start at a given instance record.
-    PFNGLDRAWARRAYSINSTANCEDBASEINSTANCEPROC DrawArraysInstancedBaseInstance = nullptr;
 };
 
 // Looks a GL function up by name in the current context; null when it has none.
 using proc_loader = void *(*)(const char *name);
 
 // Fills `out` from the loader; false, naming the first missing function in `error`, when one is absent.
-// The functions of later versions are looked up too and left null when the loader has none.
 bool load_api(proc_loader loader, api &out, std::string &error);
 
 }  // namespace platform::gl

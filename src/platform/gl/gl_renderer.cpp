@@ -1,6 +1,6 @@
-// The GL renderer: draws queued as one instance record per quad, batched by texture, and
-// drawn into an off-screen 640 x 480 target whose fragment shader repeats the software rasterizer's
-// pixel-centre coverage, sampling, mask test and blend arithmetic.
+// The GL renderer: draws queued as one record per quad, batched by texture, given to GL as four
+// vertices a quad over a shared index list, and drawn into an off-screen 640 x 480 target whose fragment
+// shader repeats the software rasterizer's pixel-centre coverage, sampling, mask test and blend arithmetic.
 #include "platform/gl/gl_renderer.h"
 
 #include <algorithm>
@@ -57,9 +57,9 @@ void delete_framebuffer(const api &gl, GLuint n) { gl.DeleteFramebuffers(1, &n);
 void delete_program(const api &gl, GLuint n) { gl.DeleteProgram(n); }
 void delete_shader(const api &gl, GLuint n) { gl.DeleteShader(n); }
 
-// One quad as the shaders read it. The picture's rectangle [0, size) in texel units sits in the
-// texture at `offset`; `fwd` takes texel offsets from the handle to screen offsets from the origin and
-// `inv` takes them back.
+// One quad as the shaders read it (each of its four corners carries the whole record). The picture's
+// rectangle [0, size) in texel units sits in the texture at `offset`; `fwd` takes texel offsets from the
+// handle to screen offsets from the origin and `inv` takes them back.
 struct instance {
     float origin[2];
     float handle[2];
@@ -95,7 +95,7 @@ flat out int v_kind;
 flat out int v_mode;
 flat out vec3 v_tint;
 void main() {
-    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
     // One screen pixel of slack all round; the fragment shader decides coverage exactly.
     vec2 pad = vec2(length(a_inv.xy), length(a_inv.zw));
     vec2 t = mix(-pad, a_size + pad, corner) - a_handle;
@@ -288,8 +288,8 @@ class renderer_impl final : public gl_renderer {
     bool place(instance &q, double x, double y, double handle_x, double handle_y, double width, double height,
                const draw_state &s, bool &transformed) const;
     void queue(instance &q, GLuint texture, int mode);
-    // Points the eight instance attributes at the records from `first` on.
-    void point_attributes(std::size_t first);
+    // Points the eight attributes at the corner records.
+    void point_attributes();
     // Links a program from its two shaders; false with the reason in `error`.
     bool link(const char *vertex, const char *fragment, gl_name &out, std::string &error);
     // Points the image framebuffer at an image's texture.
@@ -298,13 +298,15 @@ class renderer_impl final : public gl_renderer {
     void warm_up();
 
     api gl_;
-    gl_name program_, vertex_array_, buffer_, target_texture_, framebuffer_, white_;
+    gl_name program_, vertex_array_, buffer_, index_buffer_, target_texture_, framebuffer_, white_;
     // The grab's program, its uniforms, an empty vertex array for its quad, and the framebuffer that
     // draws into (or reads from) an image's texture.
     gl_name grab_program_, grab_vertex_array_, image_framebuffer_;
     GLint grab_shift_ = -1, grab_masked_ = -1;
     int max_texture_ = 0;
     std::vector<instance> instances_;
+    std::vector<instance> corners_;  // each quad's record four times, once for each corner
+    std::size_t indexed_quads_ = 0;  // quads the index buffer covers
     std::vector<batch> batches_;
     std::unordered_map<std::int32_t, image_texture> images_;
     std::unordered_map<std::int32_t, atlas_texture> atlases_;
@@ -334,8 +336,6 @@ bool renderer_impl::init(std::string &error) {
         return false;
     }
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_);
-    // A loader may hand out entry points the context does not have: only a 4.2 context's count.
-    if (major < 4 || (major == 4 && minor < 2)) gl_.DrawArraysInstancedBaseInstance = nullptr;
 
     if (!link(vertex_source, fragment_source().c_str(), program_, error) ||
         !link(grab_vertex_source, grab_fragment_source, grab_program_, error))
@@ -360,8 +360,11 @@ bool renderer_impl::init(std::string &error) {
     gl_.BindBuffer(GL_ARRAY_BUFFER, n);
     for (GLuint a = 0; a < 8; ++a) {
         gl_.EnableVertexAttribArray(a);
-        gl_.VertexAttribDivisor(a, 1);
     }
+    gl_.GenBuffers(1, &n);
+    index_buffer_ = gl_name(&gl_, n, delete_buffer);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, n);  // kept in the vertex array
+    point_attributes();
 
     gl_.ActiveTexture(GL_TEXTURE0);
     target_texture_ = make_texture(screen_width, screen_height, nullptr);
@@ -671,11 +674,10 @@ void renderer_impl::text(std::int32_t font_id, std::span<const placed_glyph> gly
     }
 }
 
-void renderer_impl::point_attributes(std::size_t first) {
-    const std::size_t base = first * sizeof(instance);
+void renderer_impl::point_attributes() {
     auto attribute = [&](GLuint index, GLint n, GLenum type, GLboolean normalise, std::size_t at) {
         gl_.VertexAttribPointer(index, n, type, normalise, sizeof(instance),
-                                reinterpret_cast<const void *>(base + at));
+                                reinterpret_cast<const void *>(at));
     };
     attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(instance, origin));
     attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(instance, handle));
@@ -689,21 +691,28 @@ void renderer_impl::point_attributes(std::size_t first) {
 
 void renderer_impl::flush() {
     if (instances_.empty()) return;
-    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(instance)),
-                   instances_.data(), GL_STREAM_DRAW);
-    const bool base_instance = gl_.DrawArraysInstancedBaseInstance != nullptr;
-    // With a base instance the attributes are pointed once and each batch names its first record;
-    // GL 3.3 has none, so there they start at each batch's first record instead.
-    if (base_instance) point_attributes(0);
+    // Each quad is four vertices carrying its record and two triangles of a shared index list: llvmpipe
+    // runs one long vertex array through its pipeline far faster than many four-vertex instances.
+    if (indexed_quads_ < instances_.size()) {
+        indexed_quads_ = std::max<std::size_t>(instances_.size(), 2 * indexed_quads_);
+        std::vector<GLuint> indices;
+        indices.reserve(6 * indexed_quads_);
+        for (std::size_t q = 0; q < indexed_quads_; ++q) {
+            const auto v = static_cast<GLuint>(4 * q);
+            for (const GLuint corner : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(v + corner);
+        }
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                       indices.data(), GL_STATIC_DRAW);
+    }
+    corners_.clear();
+    for (const instance &q : instances_) corners_.insert(corners_.end(), 4, q);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners_.size() * sizeof(instance)),
+                   corners_.data(), GL_STREAM_DRAW);
     for (const batch &b : batches_) {
         gl_.BindTexture(GL_TEXTURE_2D, b.texture);
-        if (base_instance) {
-            gl_.DrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, b.count,
-                                                static_cast<GLuint>(b.first));
-        } else {
-            point_attributes(static_cast<std::size_t>(b.first));
-            gl_.DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
-        }
+        gl_.DrawElements(
+            GL_TRIANGLES, 6 * b.count, GL_UNSIGNED_INT,
+            reinterpret_cast<const void *>(static_cast<std::size_t>(b.first) * 6 * sizeof(GLuint)));
     }
     instances_.clear();
     batches_.clear();
