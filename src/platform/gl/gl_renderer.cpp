@@ -72,59 +72,58 @@ struct instance {
     float mode;  // the blend mode
     std::uint8_t tint[4];
 };
+// The vertex shader reads origin with handle, and size with offset, as one vec4 each.
+static_assert(offsetof(instance, handle) == offsetof(instance, origin) + 2 * sizeof(float));
+static_assert(offsetof(instance, offset) == offsetof(instance, size) + 2 * sizeof(float));
 constexpr float sample_nearest = 0, sample_bilinear = 1, sample_flat = 2;
 
 // Screen pixels map to y-down coordinates with row 0 of the target as the top of the screen, so
 // gl_FragCoord is the rasterizer's pixel centre as it is, and reading rows back needs no flip.
 constexpr const char *vertex_source = R"(#version 330 core
-layout(location = 0) in vec2 a_origin;
-layout(location = 1) in vec2 a_handle;
-layout(location = 2) in vec4 a_fwd;
-layout(location = 3) in vec4 a_inv;
-layout(location = 4) in vec2 a_size;
-layout(location = 5) in vec2 a_offset;
-layout(location = 6) in vec3 a_alpha_kind_mode;
-layout(location = 7) in vec4 a_tint;
-flat out vec2 v_origin;
-flat out vec2 v_handle;
+layout(location = 0) in vec4 a_origin_handle;
+layout(location = 1) in vec4 a_fwd;
+layout(location = 2) in vec4 a_inv;
+layout(location = 3) in vec4 a_size_offset;
+layout(location = 4) in vec3 a_alpha_kind_mode;
+layout(location = 5) in vec4 a_tint;
+flat out vec4 v_origin_handle;
 flat out vec4 v_inv;
-flat out vec2 v_size;
-flat out vec2 v_offset;
-flat out float v_alpha;
-flat out int v_kind;
-flat out int v_mode;
-flat out vec3 v_tint;
+flat out vec4 v_size_offset;
+flat out vec4 v_tint_alpha;
+flat out ivec2 v_kind_mode;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
     // One screen pixel of slack all round; the fragment shader decides coverage exactly.
     vec2 pad = vec2(length(a_inv.xy), length(a_inv.zw));
-    vec2 t = mix(-pad, a_size + pad, corner) - a_handle;
-    vec2 p = a_origin + vec2(a_fwd.x * t.x + a_fwd.y * t.y, a_fwd.z * t.x + a_fwd.w * t.y);
+    vec2 t = mix(-pad, a_size_offset.xy + pad, corner) - a_origin_handle.zw;
+    vec2 p = a_origin_handle.xy + vec2(a_fwd.x * t.x + a_fwd.y * t.y, a_fwd.z * t.x + a_fwd.w * t.y);
     gl_Position = vec4(p / vec2(320.0, 240.0) - 1.0, 0.0, 1.0);
-    v_origin = a_origin;
-    v_handle = a_handle;
+    v_origin_handle = a_origin_handle;
     v_inv = a_inv;
-    v_size = a_size;
-    v_offset = a_offset;
-    v_alpha = a_alpha_kind_mode.x;
-    v_kind = int(a_alpha_kind_mode.y);
-    v_mode = int(a_alpha_kind_mode.z);
-    v_tint = a_tint.rgb;
+    v_size_offset = a_size_offset;
+    v_tint_alpha = vec4(a_tint.rgb, a_alpha_kind_mode.x);
+    v_kind_mode = ivec2(a_alpha_kind_mode.yz);
 }
 )";
 
 // The fragment shader's body; fragment_source() puts the blend-mode and sample-kind codes in front.
 constexpr const char *fragment_body = R"(
 uniform sampler2D u_texture;
-flat in vec2 v_origin;
-flat in vec2 v_handle;
+// The quad's record in few varyings (fewer for llvmpipe to set up a triangle with), named as the
+// body below uses it.
+flat in vec4 v_origin_handle;
 flat in vec4 v_inv;
-flat in vec2 v_size;
-flat in vec2 v_offset;
-flat in float v_alpha;
-flat in int v_kind;
-flat in int v_mode;
-flat in vec3 v_tint;
+flat in vec4 v_size_offset;
+flat in vec4 v_tint_alpha;
+flat in ivec2 v_kind_mode;
+#define v_origin v_origin_handle.xy
+#define v_handle v_origin_handle.zw
+#define v_size v_size_offset.xy
+#define v_offset v_size_offset.zw
+#define v_tint v_tint_alpha.rgb
+#define v_alpha v_tint_alpha.a
+#define v_kind v_kind_mode.x
+#define v_mode v_kind_mode.y
 // Every mode is one blend, result = colour + destination x factor, so modes never split a batch.
 // The factor's alpha of 1 keeps the target's alpha as it is.
 layout(location = 0, index = 0) out vec4 o_colour;
@@ -288,7 +287,7 @@ class renderer_impl final : public gl_renderer {
     bool place(instance &q, double x, double y, double handle_x, double handle_y, double width, double height,
                const draw_state &s, bool &transformed) const;
     void queue(instance &q, GLuint texture, int mode);
-    // Points the eight attributes at the corner records.
+    // Points the six attributes at the corner records.
     void point_attributes();
     // Links a program from its two shaders; false with the reason in `error`.
     bool link(const char *vertex, const char *fragment, gl_name &out, std::string &error);
@@ -358,9 +357,7 @@ bool renderer_impl::init(std::string &error) {
     gl_.GenBuffers(1, &n);
     buffer_ = gl_name(&gl_, n, delete_buffer);
     gl_.BindBuffer(GL_ARRAY_BUFFER, n);
-    for (GLuint a = 0; a < 8; ++a) {
-        gl_.EnableVertexAttribArray(a);
-    }
+    for (GLuint a = 0; a < 6; ++a) gl_.EnableVertexAttribArray(a);
     gl_.GenBuffers(1, &n);
     index_buffer_ = gl_name(&gl_, n, delete_buffer);
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, n);  // kept in the vertex array
@@ -679,14 +676,13 @@ void renderer_impl::point_attributes() {
         gl_.VertexAttribPointer(index, n, type, normalise, sizeof(instance),
                                 reinterpret_cast<const void *>(at));
     };
-    attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(instance, origin));
-    attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(instance, handle));
-    attribute(2, 4, GL_FLOAT, GL_FALSE, offsetof(instance, fwd));
-    attribute(3, 4, GL_FLOAT, GL_FALSE, offsetof(instance, inv));
-    attribute(4, 2, GL_FLOAT, GL_FALSE, offsetof(instance, size));
-    attribute(5, 2, GL_FLOAT, GL_FALSE, offsetof(instance, offset));
-    attribute(6, 3, GL_FLOAT, GL_FALSE, offsetof(instance, alpha));
-    attribute(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(instance, tint));
+    // origin and handle are side by side, as are size and offset: one vec4 each.
+    attribute(0, 4, GL_FLOAT, GL_FALSE, offsetof(instance, origin));
+    attribute(1, 4, GL_FLOAT, GL_FALSE, offsetof(instance, fwd));
+    attribute(2, 4, GL_FLOAT, GL_FALSE, offsetof(instance, inv));
+    attribute(3, 4, GL_FLOAT, GL_FALSE, offsetof(instance, size));
+    attribute(4, 3, GL_FLOAT, GL_FALSE, offsetof(instance, alpha));
+    attribute(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(instance, tint));
 }
 
 void renderer_impl::flush() {
