@@ -109,8 +109,7 @@ void main() {
 // The fragment shader's body; fragment_source() puts the blend-mode and sample-kind codes in front.
 constexpr const char *fragment_body = R"(
 uniform sampler2D u_texture;
-// The quad's record in few varyings (fewer for llvmpipe to set up a triangle with), named as the
-// body below uses it.
+// The quad's record in few varyings, named as the body below uses it.
 flat in vec4 v_origin_handle;
 flat in vec4 v_inv;
 flat in vec4 v_size_offset;
@@ -687,8 +686,8 @@ void renderer_impl::point_attributes() {
 
 void renderer_impl::flush() {
     if (instances_.empty()) return;
-    // Each quad is four vertices carrying its record and two triangles of a shared index list: llvmpipe
-    // runs one long vertex array through its pipeline far faster than many four-vertex instances.
+    // Each quad is four vertices carrying its record and two triangles of a shared index list, one draw a
+    // batch: plain OpenGL 3.3 (no base instance needed), and as fast as instancing on llvmpipe.
     if (indexed_quads_ < instances_.size()) {
         indexed_quads_ = std::max<std::size_t>(instances_.size(), 2 * indexed_quads_);
         std::vector<GLuint> indices;
