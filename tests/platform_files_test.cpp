@@ -214,3 +214,56 @@ TEST_F(files_write, a_failed_write_leaves_the_previous_file_whole) {
         }
     }
 }
+
+TEST_F(files_write, the_same_bytes_over_the_unchanged_file_are_not_written_again) {
+    // A save that would change nothing leaves the file alone (no new file renamed over it); a file
+    // changed, replaced or removed since it was read or written is written whatever it held.
+    fs::create_directory("data");
+    auto save = [](std::int32_t second) {
+        const stream s = write_file("data\\hiscore.dat");
+        write_int(s, 0);
+        write_int(s, second);
+        write_int(s, 0);
+        close_file(s);
+    };
+    auto file_id = [] {
+        const std::optional<platform::file_identity> id = platform::identify_file("data/hiscore.dat");
+        return id ? id->inode : 0;
+    };
+    save(1000);
+    EXPECT_EQ(contents("data/hiscore.dat"), three_scores);
+    const std::uint64_t written = file_id();
+    save(1000);
+    EXPECT_EQ(file_id(), written) << "the same bytes were written again";
+
+    struct {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"rewritten by someone else", [] { put("data/hiscore.dat", bytes(12, 9)); }},
+        {"removed", [] { fs::remove("data/hiscore.dat"); }},
+        {"replaced by an empty file",
+         [] {
+             fs::remove("data/hiscore.dat");
+             put("data/hiscore.dat", {});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        save(1000);
+        c.change();
+        save(1000);
+        EXPECT_EQ(contents("data/hiscore.dat"), three_scores);
+    }
+
+    // Read, then saved unchanged: not written; saved changed: written.
+    platform::reset_files();
+    const stream r = read_file("data\\hiscore.dat");
+    close_file(r);
+    const std::uint64_t read_one = file_id();
+    save(1000);
+    EXPECT_EQ(file_id(), read_one);
+    save(2000);
+    EXPECT_NE(file_id(), read_one);
+    EXPECT_EQ(contents("data/hiscore.dat"), (bytes{0, 0, 0, 0, 0xD0, 7, 0, 0, 0, 0, 0, 0}));
+}

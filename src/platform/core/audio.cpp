@@ -1,7 +1,5 @@
 // The mixer: sounds, channels and their operations on the game's thread, and the mix that the audio
 // device's thread pulls. Effects are decoded once into memory; looping music streams from its file.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -23,22 +21,6 @@ struct sound_data {
     bool playable = false;      // false for a missing or undecodable file: it plays silence
     std::vector<float> frames;  // a sound kept in memory: interleaved stereo at mix_rate
 };
-
-// Which file a path names and in what state: a file replaced or rewritten since gives another.
-struct file_identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modified_ns = 0;
-    bool operator==(const file_identity &) const = default;
-};
-
-std::optional<file_identity> identify(const std::string &path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return file_identity{st.st_dev, st.st_ino, st.st_size,
-                         std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
-}
 
 struct proved_track {
     file_identity file;
@@ -274,7 +256,7 @@ sound load_sound(std::string_view path, int flags) {
     if (data->looping) {
         // Only its headers are proved here; each channel streams it with a decoder of its own. A track
         // proved before, whose file has not changed since, is not proved again.
-        const std::optional<platform::file_identity> file = platform::identify(data->host_path);
+        const std::optional<platform::file_identity> file = platform::identify_file(data->host_path);
         auto known = m.proved.find(data->host_path);
         if (file && known != m.proved.end() && known->second.file == *file &&
             known->second.data->name == path) {

@@ -14,6 +14,18 @@
 
 namespace platform {
 
+// Which file a host path names and in what state: a file replaced, rewritten or touched since gives
+// another identity.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified_ns = 0;
+    bool operator==(const file_identity &) const = default;
+};
+// The identity of the file at the host path; none when nothing is there.
+std::optional<file_identity> identify_file(const std::string &host_path);
+
 constexpr int screen_width = 640;
 constexpr int screen_height = 480;
 

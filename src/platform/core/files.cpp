@@ -50,17 +50,6 @@ place_state &places() {
     return p;
 }
 
-open_file *find(stream s) {
-    auto it = table().files.find(s.id);
-    return it == table().files.end() ? nullptr : &it->second;
-}
-
-stream add(open_file f) {
-    const std::int32_t id = table().next_id++;
-    table().files.emplace(id, std::move(f));
-    return stream{id};
-}
-
 bool write_all(int fd, const std::vector<unsigned char> &data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -97,6 +86,58 @@ bool replace_file(const std::string &path, const std::vector<unsigned char> &dat
     }
     flush_folder_of(path);
     return true;
+}
+
+file_identity identify_of(const struct stat &st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// What was last read from or landed in each host file, and the file as it was then. Landing the same
+// bytes again over the unchanged file is skipped: the best scores are saved at every game over and on
+// leaving a game, most games set no new best, and every save costs two flushes to the disk.
+struct known_file {
+    std::vector<unsigned char> data;
+    file_identity file;
+};
+
+std::map<std::string, known_file> &known_files() {
+    static std::map<std::string, known_file> known;
+    return known;
+}
+
+void remember(const std::string &path, const std::vector<unsigned char> &data) {
+    if (const std::optional<file_identity> file = identify_file(path)) {
+        known_files()[path] = {data, *file};
+    } else {
+        known_files().erase(path);
+    }
+}
+
+bool holds_already(const std::string &path, const std::vector<unsigned char> &data) {
+    auto it = known_files().find(path);
+    return it != known_files().end() && it->second.data == data && identify_file(path) == it->second.file;
+}
+
+// Writes the file unless it holds these bytes already; true when it holds them afterwards.
+bool land_at(const std::string &path, const std::vector<unsigned char> &data) {
+    if (holds_already(path, data)) return true;
+    known_files().erase(path);
+    if (!replace_file(path, data)) return false;
+    remember(path, data);
+    return true;
+}
+
+open_file *find(stream s) {
+    auto it = table().files.find(s.id);
+    return it == table().files.end() ? nullptr : &it->second;
+}
+
+stream add(open_file f) {
+    const std::int32_t id = table().next_id++;
+    table().files.emplace(id, std::move(f));
+    return stream{id};
 }
 
 // Makes the folder and the missing ones above it, private to the player as a data home should be.
@@ -160,13 +201,13 @@ const std::vector<unsigned char> *session_file(std::string_view game_path) {
 // Lands a written file: on disk where it can be, else in memory for the rest of the session.
 void land(const open_file &f) {
     if (f.data_name.empty()) {
-        if (!f.path.empty()) replace_file(f.path, f.data);
+        if (!f.path.empty()) land_at(f.path, f.data);
         return;
     }
     place_state &p = places();
     if (p.place.player_writable) {
         const fs::path target = p.place.player / f.data_name;
-        if (make_folders(target.parent_path()) && replace_file(target.string(), f.data)) {
+        if (make_folders(target.parent_path()) && land_at(target.string(), f.data)) {
             p.session.erase(f.data_name);
             return;
         }
@@ -186,6 +227,13 @@ std::string host_path(std::string_view game_path) {
 void reset_files() {
     table() = file_table{};
     places() = place_state{};
+    known_files().clear();
+}
+
+std::optional<file_identity> identify_file(const std::string &host_path) {
+    struct stat st {};
+    if (::stat(host_path.c_str(), &st) != 0) return std::nullopt;
+    return identify_of(st);
 }
 
 void use_file_place(const file_place &place) {
@@ -241,6 +289,9 @@ stream read_file(std::string_view path) {
     if (!in) return stream{};
     f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return stream{};
+    // Known only if the file did not change while it was read.
+    const std::optional<platform::file_identity> before = platform::identify_of(st);
+    if (platform::identify_file(f.path) == before) platform::remember(f.path, f.data);
     return platform::add(std::move(f));
 }
 
