@@ -8,6 +8,7 @@
 
 #include "platform/core/raster_bands.h"
 #include "platform/core/raster_pixel.h"
+#include "platform/core/raster_rows.h"
 #include "platform/core/raster_simd.h"
 
 namespace platform {
@@ -18,19 +19,6 @@ using namespace raster_detail;
 // A picture shrunk so far that one screen pixel spans more texels than this shows at most a dot;
 // such draws are dropped so the fixed-point stepping cannot overflow.
 constexpr double max_texels_per_pixel = 65536.0;
-
-// v in 32.32 fixed point, rounded half away from zero (as llround, without the library call per row).
-[[gnu::always_inline]] inline fixed to_fixed(double v) {
-    v = std::clamp(v, -1073741824.0, 1073741824.0);  // far outside any picture either way
-    const double t = v * fixed_one;                  // exact: a power of two
-    fixed r = static_cast<fixed>(t);                 // toward zero
-    const double rest = t - static_cast<double>(r);  // exact below 2^62
-    if (rest >= 0.5)
-        ++r;
-    else if (rest <= -0.5)
-        --r;
-    return r;
-}
 
 // v rounded half away from zero for 0 <= v < 2^52, as lround gives, without the library call.
 [[gnu::always_inline]] inline std::int64_t round_half_up(double v) {
@@ -81,38 +69,6 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
         fill_pixel<Blend, Tinted, false>(row[px], u, v, sample, p, clear);
 }
 
-// Where the picture's rectangle [0, width) x [0, height) sits: the screen point its handle lands on,
-// and how texel coordinates change per screen pixel.
-struct mapping {
-    double x = 0, y = 0, handle_x = 0, handle_y = 0;
-    double width = 0, height = 0;
-    double du_dx = 0, du_dy = 0, dv_dx = 0, dv_dy = 0;
-};
-
-mapping make_mapping(double x, double y, double handle_x, double handle_y, double width, double height,
-                     const paint &p) {
-    mapping m{x, y, handle_x, handle_y, width, height};
-    // Inverse of screen = origin + R * S * (texel - handle), R turning clockwise on a y-down screen.
-    m.du_dx = p.cos_r / p.sx;
-    m.du_dy = p.sin_r / p.sx;
-    m.dv_dx = -p.sin_r / p.sy;
-    m.dv_dy = p.cos_r / p.sy;
-    return m;
-}
-
-// Narrows [lo, hi) to the pixel positions t whose texel coordinate c0 + dc * t lies in [0, size).
-[[gnu::always_inline]] inline void clip_axis(double c0, double dc, double size, double &lo, double &hi) {
-    if (dc > 0) {
-        lo = std::max(lo, -c0 / dc);
-        hi = std::min(hi, (size - c0) / dc);
-    } else if (dc < 0) {
-        lo = std::max(lo, (size - c0) / dc);
-        hi = std::min(hi, -c0 / dc);
-    } else if (!(c0 >= 0 && c0 < size)) {
-        hi = lo;
-    }
-}
-
 // Calls span(row, lo, hi, u, v, du, dv) for each screen row with the run of pixels whose centres map
 // inside the picture, u and v being the fixed-point texel coordinates at pixel lo.
 template <class Span>
@@ -128,29 +84,15 @@ void walk_rows(frame_buffer &fb, const mapping &m, const paint &p, Span &&span) 
     const int row_lo = static_cast<int>(std::max(0.0, std::floor(ymin) - 1));
     const int row_hi = static_cast<int>(std::min<double>(fb.height, std::ceil(ymax) + 1));
 
-    const fixed u_end = to_fixed(m.width), v_end = to_fixed(m.height);
-    const fixed du = to_fixed(m.du_dx), dv = to_fixed(m.dv_dx);
-    auto inside = [&](fixed u, fixed v) { return u >= 0 && u < u_end && v >= 0 && v < v_end; };
-
     // Each row is worked out from its own y alone, so any split of the rows gives the same pixels.
+    const row_walker walker(m, fb.width);
     auto rows = [&](int first_row, int end_row) {
+        const fixed du = walker.du(), dv = walker.dv();
         for (int py = first_row; py < end_row; ++py) {
-            const double dy = py + 0.5 - m.y, dx0 = 0.5 - m.x;
-            const double u0 = m.du_dx * dx0 + m.du_dy * dy + m.handle_x;
-            const double v0 = m.dv_dx * dx0 + m.dv_dy * dy + m.handle_y;
-            double lo = 0, hi = fb.width;
-            clip_axis(u0, m.du_dx, m.width, lo, hi);
-            clip_axis(v0, m.dv_dx, m.height, lo, hi);
-            if (!(lo < hi)) continue;
-            // One pixel of slack on each side, then the exact test in fixed point trims the ends.
-            int first = static_cast<int>(std::max(0.0, std::floor(lo) - 1));
-            int last = static_cast<int>(std::min<double>(fb.width, std::ceil(hi) + 1));
-            fixed u = to_fixed(u0 + m.du_dx * first), v = to_fixed(v0 + m.dv_dx * first);
-            while (first < last && !inside(u, v)) ++first, u += du, v += dv;
-            if (first == last) continue;
-            fixed ul = u + du * (last - 1 - first), vl = v + dv * (last - 1 - first);
-            while (last > first && !inside(ul, vl)) --last, ul -= du, vl -= dv;
-            span(fb.pixels.data() + static_cast<std::ptrdiff_t>(py) * fb.width, first, last, u, v, du, dv);
+            row_run r;
+            if (!walker(py, r)) continue;
+            span(fb.pixels.data() + static_cast<std::ptrdiff_t>(py) * fb.width, r.first, r.last, r.u, r.v, du,
+                 dv);
         }
     };
     if (row_hi <= row_lo) return;
