@@ -648,3 +648,48 @@ TEST(raster_rows, quick_row_setup_matches_the_plain_formula) {
         expect_rows_match(mapping_of(x, y, w, h, turn, sx, sy));
     }
 }
+
+TEST(raster_paint, alpha_table_is_the_product_rounded_half_up_and_its_sum_agrees) {
+    // Every thousandth, the edges where 255 * alpha meets one half, and values a float only nearly holds.
+    std::vector<float> alphas;
+    for (int k = 0; k <= 1000; ++k) alphas.push_back(static_cast<float>(k) / 1000);
+    for (const float a :
+         {1 / 512.0f, 1 / 510.0f, std::nextafter(1 / 510.0f, 0.0f), 0.5f, std::nextafter(0.5f, 1.0f),
+          std::nextafter(1.0f, 0.0f), 1e-30f, 0.1f, 1 / 3.0f, 2 / 3.0f})
+        alphas.push_back(a);
+    int by_sum = 0;
+    for (const float a : alphas) {
+        SCOPED_TRACE(::testing::Message() << "alpha " << a);
+        const platform::paint p = platform::make_paint(draw_state{blend_alpha, 255, 255, 255, a});
+        for (int c = 0; c < 256; ++c) {
+            const double product = c * static_cast<double>(a);
+            ASSERT_EQ(p.alpha[c], static_cast<int>(std::floor(product + 0.5))) << "texel alpha " << c;
+            if (p.alpha_by_sum) {
+                ASSERT_EQ((c * p.alpha_k + p.alpha_bias) >> 15, p.alpha[c]) << "texel alpha " << c;
+            }
+        }
+        by_sum += p.alpha_by_sum;
+    }
+    // The four-lane spans lean on the sum: it should be there nearly always.
+    EXPECT_EQ(by_sum, static_cast<int>(alphas.size()));
+}
+
+TEST(raster_simd, spans_match_the_scalar_loop_at_every_alpha) {
+    threads_as_before restore_threads;
+    simd_as_before restore_simd;
+    platform::set_raster_threads(1);
+    static const test_picture busy(60, 40);
+    for (const int blend : {blend_alpha, blend_light})
+        for (int k = 0; k <= 100; ++k) {
+            const float alpha = static_cast<float>(k) / 100;
+            SCOPED_TRACE(::testing::Message() << "blend " << blend << " alpha " << alpha);
+            const platform::paint p =
+                platform::make_paint(draw_state{blend, 255, 220, 180, alpha, 21.0f, 1.5f, 1.5f});
+            frame_buffer want = busy_screen_any_alpha(), got = want;
+            platform::set_raster_simd(false);
+            platform::raster_picture(want, busy.view(), true, 0, 200.5, 150.25, 30, 20, p);
+            platform::set_raster_simd(true);
+            platform::raster_picture(got, busy.view(), true, 0, 200.5, 150.25, 30, 20, p);
+            ASSERT_TRUE(got.pixels == want.pixels);
+        }
+}

@@ -20,12 +20,6 @@ using namespace raster_detail;
 // such draws are dropped so the fixed-point stepping cannot overflow.
 constexpr double max_texels_per_pixel = 65536.0;
 
-// v rounded half away from zero for 0 <= v < 2^52, as lround gives, without the library call.
-[[gnu::always_inline]] inline std::int64_t round_half_up(double v) {
-    const auto whole = static_cast<std::int64_t>(v);
-    return v - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;  // the difference is exact
-}
-
 // Whether bilinear spans take the four-lane loops; the scalar loop is the reference.
 bool simd_spans = true;
 
@@ -88,11 +82,20 @@ void walk_rows(frame_buffer &fb, const mapping &m, const paint &p, Span &&span) 
     const row_walker walker(m, fb.width);
     auto rows = [&](int first_row, int end_row) {
         const fixed du = walker.du(), dv = walker.dv();
-        for (int py = first_row; py < end_row; ++py) {
-            row_run r;
-            if (!walker(py, r)) continue;
-            span(fb.pixels.data() + static_cast<std::ptrdiff_t>(py) * fb.width, r.first, r.last, r.u, r.v, du,
-                 dv);
+        // The runs of a batch of rows first, then their spans: the rows' setups are independent, so
+        // the processor overlaps them, where a span between each would wait on every one.
+        constexpr int batch = 16;
+        row_run runs[batch];
+        int at_row[batch];
+        for (int py = first_row; py < end_row;) {
+            int n = 0;
+            for (const int end = std::min(end_row, py + batch); py < end; ++py) {
+                at_row[n] = py;
+                n += walker(py, runs[n]);
+            }
+            for (int k = 0; k < n; ++k)
+                span(fb.pixels.data() + static_cast<std::ptrdiff_t>(at_row[k]) * fb.width, runs[k].first,
+                     runs[k].last, runs[k].u, runs[k].v, du, dv);
         }
     };
     if (row_hi <= row_lo) return;
@@ -170,6 +173,49 @@ void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sam
     }
 }
 
+constexpr std::array<std::uint8_t, 256> identity_table = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = static_cast<std::uint8_t>(c);
+    return t;
+}();
+
+// table[c] = div255(c * k) for every channel value c, for k up to 255: in 16-bit steps (c * k + 128
+// plus its high byte stays below 2^16), so the compiler fills it eight entries at a time.
+void scale_table(std::array<std::uint8_t, 256> &table, std::uint32_t k) {
+    if (k == 255) {  // untinted, the usual case: each value itself
+        table = identity_table;
+        return;
+    }
+    const auto k16 = static_cast<std::uint16_t>(k);
+    for (unsigned c = 0; c < 256; ++c) {
+        const auto x = static_cast<std::uint16_t>(static_cast<std::uint16_t>(c) * k16 + 128);
+        table[c] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(x + (x >> 8)) >> 8);
+    }
+}
+
+// table[c] = c * alpha rounded half up, for alpha in [0, 1] that a float holds exactly. In whole
+// numbers: alpha is m / 2^shift with m below 2^24, so c * m fits 32 bits and the sum is exact; the
+// compiler fills the table a few entries at a time, where the same sums in floating point go one by
+// one.
+void alpha_table(std::array<std::uint8_t, 256> &table, double alpha) {
+    if (alpha < 0x1p-9) {  // 255 * alpha < 0.5: every entry rounds to 0
+        table.fill(0);
+        return;
+    }
+    if (alpha == 1) {
+        table = identity_table;
+        return;
+    }
+    int exponent = 0;
+    const double mantissa =
+        std::frexp(alpha, &exponent);  // alpha = mantissa * 2^exponent, -8 <= exponent <= 1
+    const auto m = static_cast<std::uint32_t>(std::ldexp(mantissa, 24));
+    const int shift = 24 - exponent;  // 23 .. 32
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    for (std::uint32_t c = 0; c < 256; ++c)
+        table[c] = static_cast<std::uint8_t>((std::uint64_t{c} * m + half) >> shift);
+}
+
 }  // namespace
 
 void set_raster_simd(bool on) { simd_spans = on; }
@@ -181,15 +227,29 @@ paint make_paint(const draw_state &state) {
     const auto tint = [](int c) { return static_cast<std::uint32_t>(std::clamp(c, 0, 255)); };
     const std::uint32_t r = tint(state.r), g = tint(state.g), b = tint(state.b);
     const double alpha = state.alpha >= 0 ? std::min(1.0, static_cast<double>(state.alpha)) : 0.0;
-    for (std::uint32_t c = 0; c < 256; ++c) {
-        p.tint_r[c] = static_cast<std::uint8_t>(div255(c * r));
-        p.tint_g[c] = static_cast<std::uint8_t>(div255(c * g));
-        p.tint_b[c] = static_cast<std::uint8_t>(div255(c * b));
-    }
+    scale_table(p.tint_r, r);
+    scale_table(p.tint_g, g);
+    scale_table(p.tint_b, b);
     // Only the tables the blend mode reads are worked out.
-    if (p.blend == blend_alpha || p.blend == blend_light || p.blend == blend_shade)
-        for (std::uint32_t c = 0; c < 256; ++c)
-            p.alpha[c] = static_cast<std::uint8_t>(round_half_up(c * alpha));
+    if (p.blend == blend_alpha || p.blend == blend_light || p.blend == blend_shade) {
+        alpha_table(p.alpha, alpha);
+        // A factor k near alpha * 2^15 and a bias that give the whole table: each entry bounds the
+        // bias to an interval, and any bias in all of them will do.
+        const auto nearest = static_cast<int>(std::min(32767.0, std::floor(alpha * 32768 + 0.5)));
+        for (const int k : {nearest, nearest - 1, nearest + 1}) {
+            if (k < 0 || k > 32767) continue;
+            int lo = 0, hi = 32767;
+            for (int c = 0; c < 256; ++c) {
+                const int at = p.alpha[c] * 32768 - c * k;
+                lo = std::max(lo, at);
+                hi = std::min(hi, at + 32767);
+            }
+            if (lo <= hi) {
+                p.alpha_by_sum = true, p.alpha_k = k, p.alpha_bias = lo;
+                break;
+            }
+        }
+    }
     if (p.blend != blend_solid && p.blend != blend_alpha && p.blend != blend_light && p.blend != blend_shade)
         for (std::uint32_t c = 256; c-- > 0;) {
             p.mask_on[c] = c * alpha >= 127.5;

@@ -100,6 +100,8 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
     const vec last_j = splat32(static_cast<std::uint32_t>(sample.height - 1));
     const vec stride_lanes = splat32(static_cast<std::uint32_t>(sample.stride));
     const vec mask_below = splat32(static_cast<std::uint32_t>(p.mask_from - 1));
+    const vec alpha_k = splat32(static_cast<std::uint32_t>(p.alpha_k));
+    const vec alpha_bias = splat32(static_cast<std::uint32_t>(p.alpha_bias));
     const std::ptrdiff_t stride = sample.stride;
     // The sample points less half a texel: whole texel of the 2x2's top-left corner, fraction on top.
     const fixed_lanes u_steps = fixed_lanes::steps(du), v_steps = fixed_lanes::steps(dv);
@@ -166,8 +168,14 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
             store4(out, select(on, or_(narrow(c01, c23), opaque), load4(out)));
             continue;
         }
-        const int a0 = p.alpha[lane16<3>(s01)], a1 = p.alpha[lane16<7>(s01)];
-        const int a2 = p.alpha[lane16<3>(s23)], a3 = p.alpha[lane16<7>(s23)];
+        // The four samples' alpha through the paint's table, in 32-bit lanes: by its sum where it has
+        // one, so the lanes need not go through scalar code.
+        vec a4;
+        if (p.alpha_by_sum)
+            a4 = shr32<15>(add32(mul32_small(shr32<24>(narrow(s01, s23)), alpha_k), alpha_bias));
+        else
+            a4 = lanes32(p.alpha[lane16<3>(s01)], p.alpha[lane16<7>(s01)], p.alpha[lane16<3>(s23)],
+                         p.alpha[lane16<7>(s23)]);
         // No early way out for four clear samples: the blend leaves them as they were, and the branch
         // costs more in mispredictions along a ring's edges than the blend it saves.
         vec c01 = s01, c23 = s23;
@@ -183,15 +191,18 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
             const vec alpha_lanes = widen_lo(opaque);
             c01 = or_(c01, alpha_lanes);
             c23 = or_(c23, alpha_lanes);
-            const vec w01 = pair16(a0 + (a0 >> 7), a1 + (a1 >> 7));
-            const vec w23 = pair16(a2 + (a2 >> 7), a3 + (a3 >> 7));
+            const vec w = add32(a4, shr32<7>(a4));
+            vec w01, w23;
+            spread_weights(narrow32(w, w), w01, w23);
             store4(out, narrow(lerp_lanes(d01, c01, w01), lerp_lanes(d23, c23, w23)));
         } else {
             // Light: each channel plus the colour times the alpha, capped at 255; pixels of alpha 0 stay.
-            const vec r01 = add16(d01, div255_lanes(mul16(c01, pair16(a0, a1))));
-            const vec r23 = add16(d23, div255_lanes(mul16(c23, pair16(a2, a3))));
+            vec a01, a23;
+            spread_weights(narrow32(a4, a4), a01, a23);
+            const vec r01 = add16(d01, div255_lanes(mul16(c01, a01)));
+            const vec r23 = add16(d23, div255_lanes(mul16(c23, a23)));
             const vec lit = or_(narrow(r01, r23), opaque);
-            const vec keep = eq32(lanes32(a0, a1, a2, a3), zero());
+            const vec keep = eq32(a4, zero());
             store4(out, select(keep, dst, lit));
         }
     }
