@@ -85,9 +85,8 @@ struct fixed_lanes {
 
 // Bilinear alpha, light and mask spans four pixels at a time: the four sample points' texels, fractions
 // and bounds in vector lanes, the 2x2 mix of the four pixels side by side, and the blend. Runs of clear
-// pixels (by the coverage) a group long or more are passed over; groups that touch
-// the picture's edge, and the last pixels of the span, go through the scalar reference. The picture
-// must be under 32768 texels across and down.
+// pixels (by the coverage) a group long or more are passed over; the last pixels of the span go through
+// the scalar reference. The picture must be under 32768 texels across and down.
 template <int Blend, bool Tinted, bool Covered>
 void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv,
                      const simd4_bilinear_sampler &sample, const paint &p, const clear_map &clear) {
@@ -126,26 +125,36 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
             moved = false;
         }
         const int at_px = px;
-        const fixed u0 = u, v0 = v;
         const vec ii = us.whole, jj = vs.whole;
         const vec fx = shr32<24>(us.part), fy = shr32<24>(vs.part);
         us = us + u_four, vs = vs + v_four;
         u += 4 * du, v += 4 * dv;
         px += 4;
-        if (!all32(and_(lt_u32(ii, last_i), lt_u32(jj, last_j)))) {
-            for (int k = 0; k < 4; ++k)
-                fill_pixel<Blend, Tinted, Covered>(row[at_px + k], u0 + k * du, v0 + k * dv, sample, p,
-                                                   clear);
-            continue;
+        // Each pixel's 2x2: the top-left and top-right texels of pixels 0 and 1, then of 2 and 3, then
+        // the bottom rows' likewise. Where a 2x2 reaches past the picture's edge, the four pixels'
+        // texels are fetched one by one (the surround where outside); the mixing is the same.
+        vec top01, top23, bot01, bot23;
+        if (all32(and_(lt_u32(ii, last_i), lt_u32(jj, last_j)))) {
+            std::uint32_t at[4];
+            store4(at, add32(mul32_small(jj, stride_lanes), ii));
+            const std::uint32_t *t0 = sample.pixels + at[0], *t1 = sample.pixels + at[1];
+            const std::uint32_t *t2 = sample.pixels + at[2], *t3 = sample.pixels + at[3];
+            top01 = low_halves(load2(t0), load2(t1)), top23 = low_halves(load2(t2), load2(t3));
+            bot01 = low_halves(load2(t0 + stride), load2(t1 + stride));
+            bot23 = low_halves(load2(t2 + stride), load2(t3 + stride));
+        } else {
+            alignas(16) std::uint32_t i4[4], j4[4], texels[16];
+            store4(i4, ii);
+            store4(j4, jj);
+            for (int k = 0; k < 4; ++k) {
+                const auto i = static_cast<int>(i4[k]), j = static_cast<int>(j4[k]);
+                texels[2 * k] = sample.fetch(i, j), texels[2 * k + 1] = sample.fetch(i + 1, j);
+                texels[8 + 2 * k] = sample.fetch(i, j + 1),
+                               texels[8 + 2 * k + 1] = sample.fetch(i + 1, j + 1);
+            }
+            top01 = load4(texels), top23 = load4(texels + 4), bot01 = load4(texels + 8),
+            bot23 = load4(texels + 12);
         }
-        std::uint32_t at[4];
-        store4(at, add32(mul32_small(jj, stride_lanes), ii));
-        const std::uint32_t *t0 = sample.pixels + at[0], *t1 = sample.pixels + at[1];
-        const std::uint32_t *t2 = sample.pixels + at[2], *t3 = sample.pixels + at[3];
-        // Each pixel's 2x2: its top-left texels side by side, then the top-right, bottom-left, bottom-right.
-        const vec top01 = low_halves(load2(t0), load2(t1)), top23 = low_halves(load2(t2), load2(t3));
-        const vec bot01 = low_halves(load2(t0 + stride), load2(t1 + stride));
-        const vec bot23 = low_halves(load2(t2 + stride), load2(t3 + stride));
         const vec tl = evens32(top01, top23), tr = odds32(top01, top23);
         const vec bl = evens32(bot01, bot23), br = odds32(bot01, bot23);
         const vec fractions = narrow32(fx, fy);  // fx of the four pixels, then fy
