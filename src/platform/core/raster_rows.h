@@ -83,9 +83,8 @@ inline bool direct_row_run(const mapping &m, int screen_width, int py, row_run &
     return true;
 }
 
-// The same runs as direct_row_run, with what stays the same from row to row worked out once per draw
-// and the ends trimmed without branches for the first few steps (their count varies from row to row
-// and would be mispredicted).
+// The same runs as direct_row_run, with what stays the same from row to row worked out once per draw,
+// floor and ceil as whole-number steps, and the rounding to fixed point without branches.
 class row_walker {
   public:
     row_walker(const mapping &m, int screen_width)
@@ -115,21 +114,9 @@ class row_walker {
         const int hi_whole = static_cast<int>(hi);
         int last = std::min(width_, hi_whole + static_cast<int>(hi_whole < hi) + 1);
         fixed u = to_fixed(u0 + m_.du_dx * first), v = to_fixed(v0 + m_.dv_dx * first);
-        for (int k = 0; k < 3; ++k) {
-            const bool step = first < last && !inside(u, v);
-            first += step;
-            u += du_ & -static_cast<fixed>(step);
-            v += dv_ & -static_cast<fixed>(step);
-        }
         while (first < last && !inside(u, v)) ++first, u += du_, v += dv_;
         if (first == last) return false;
         fixed ul = u + du_ * (last - 1 - first), vl = v + dv_ * (last - 1 - first);
-        for (int k = 0; k < 3; ++k) {
-            const bool step = last > first && !inside(ul, vl);
-            last -= step;
-            ul -= du_ & -static_cast<fixed>(step);
-            vl -= dv_ & -static_cast<fixed>(step);
-        }
         while (last > first && !inside(ul, vl)) --last, ul -= du_, vl -= dv_;
         out = {first, last, u, v};
         return true;
