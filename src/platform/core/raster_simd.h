@@ -77,10 +77,12 @@ struct fixed_lanes {
     w23 = zip32_hi(twice, twice);
 }
 
-// (a * (256 - w) + b * w) >> 8 in each 16-bit lane: lerp_texel on widened channels.
-[[gnu::always_inline]] inline simd4::vec lerp_lanes(simd4::vec a, simd4::vec b, simd4::vec w) {
+// (a * (256 - w) + b * w) >> 8 in each 16-bit lane, lerp_texel on widened channels, given w2 = 2 * w:
+// as a + ((b - a) * w) >> 8, the product's high half (b - a within +-255 and w within 0..256 keep the
+// operands inside 16 signed bits).
+[[gnu::always_inline]] inline simd4::vec lerp_lanes(simd4::vec a, simd4::vec b, simd4::vec w2) {
     using namespace simd4;
-    return shr16<8>(add16(mul16(a, sub16(splat16(256), w)), mul16(b, w)));
+    return add16(a, mulhi16(shl16<7>(sub16(b, a)), w2));
 }
 
 // Bilinear alpha, light and mask spans four pixels at a time: the four sample points' texels, fractions
@@ -159,8 +161,9 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
         const vec bl = evens32(bot01, bot23), br = odds32(bot01, bot23);
         const vec fractions = narrow32(fx, fy);  // fx of the four pixels, then fy
         vec wx01, wx23, wy01, wy23;
-        spread_weights(fractions, wx01, wx23);
-        spread_weights(high_down(fractions), wy01, wy23);
+        const vec twice = add16(fractions, fractions);  // lerp_lanes takes the weights doubled
+        spread_weights(twice, wx01, wx23);
+        spread_weights(high_down(twice), wy01, wy23);
         const vec s01 = lerp_lanes(lerp_lanes(widen_lo(tl), widen_lo(tr), wx01),
                                    lerp_lanes(widen_lo(bl), widen_lo(br), wx01), wy01);
         const vec s23 = lerp_lanes(lerp_lanes(widen_hi(tl), widen_hi(tr), wx23),
@@ -202,7 +205,7 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
             c23 = or_(c23, alpha_lanes);
             const vec w = add32(a4, shr32<7>(a4));
             vec w01, w23;
-            spread_weights(narrow32(w, w), w01, w23);
+            spread_weights(narrow32(add32(w, w), w), w01, w23);  // doubled, for lerp_lanes
             store4(out, narrow(lerp_lanes(d01, c01, w01), lerp_lanes(d23, c23, w23)));
         } else {
             // Light: each channel plus the colour times the alpha, capped at 255; pixels of alpha 0 stay.
