@@ -25,9 +25,9 @@ bool simd_spans = true;
 
 // Fills pixels [lo, hi) of the row, u and v being the sample point at pixel lo. When Covered, pixels
 // whose sample the clear map shows can only be clear are passed over before sampling.
-template <int Blend, bool Tinted, bool Covered, class Sampler>
+template <int Blend, bool Tinted, bool Covered, class Sampler, class Draw>
 void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv,
-               const Sampler &sample, const paint &p, const clear_map &clear) {
+               const Sampler &sample, const paint &p, const clear_map &clear, const Draw &draw) {
     if constexpr (Blend == blend_solid && !Tinted && std::is_same_v<Sampler, nearest_sampler>) {
         // Unscaled and unturned, a row of the picture lands texel for texel: a straight copy.
         if (du == fixed{1} << 32 && dv == 0) {
@@ -40,7 +40,7 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
     if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler> &&
                   (Blend == blend_alpha || Blend == blend_light || Blend == blend_mask)) {
         if (sample.stride < 32768 && sample.height < 32768) {
-            fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear);
+            fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
             return;
         }
     }
@@ -140,17 +140,25 @@ void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sam
             clear.pixels_per_position =
                 static_cast<std::uint64_t>(std::min(0x1p64 / most * (1 - 0x1p-30), 0x1p54));
     }
+    // The four-lane spans' shared setup, for their sampler only.
+    struct no_draw {};
+    const auto draw = [&] {
+        if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler>)
+            return simd4_draw(sample, p, to_fixed(m.du_dx), to_fixed(m.dv_dx));
+        else
+            return no_draw{};
+    }();
     auto run = [&]<int Blend>() {
         walk_rows(fb, m, p, [&](std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv) {
             if (skip) {
                 if (tinted)
-                    fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, clear);
+                    fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
                 else
-                    fill_span<Blend, false, true>(row, lo, hi, u, v, du, dv, sample, p, clear);
+                    fill_span<Blend, false, true>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
             } else if (tinted) {
-                fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, clear);
+                fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
             } else {
-                fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, clear);
+                fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
             }
         });
     };

@@ -85,28 +85,46 @@ struct fixed_lanes {
     return add16(a, mulhi16(shl16<7>(sub16(b, a)), w2));
 }
 
+// What the four-lane spans of one draw share, worked out once per draw rather than for every row.
+struct simd4_draw {
+    simd4::vec tint, last_i, last_j, stride_lanes, mask_below, alpha_k, alpha_bias;
+    // The steps from the first of four sample points to each, and from one four to the next.
+    fixed_lanes u_steps, v_steps, u_four, v_four;
+
+    simd4_draw(const simd4_bilinear_sampler &sample, const paint &p, fixed du, fixed dv) {
+        using namespace simd4;
+        tint = widen_lo(
+            splat32(std::uint32_t{p.tint_r[255]} << 16 | std::uint32_t{p.tint_g[255]} << 8 | p.tint_b[255]));
+        last_i = splat32(static_cast<std::uint32_t>(sample.width - 1));
+        last_j = splat32(static_cast<std::uint32_t>(sample.height - 1));
+        stride_lanes = splat32(static_cast<std::uint32_t>(sample.stride));
+        mask_below = splat32(static_cast<std::uint32_t>(p.mask_from - 1));
+        alpha_k = splat32(static_cast<std::uint32_t>(p.alpha_k));
+        alpha_bias = splat32(static_cast<std::uint32_t>(p.alpha_bias));
+        u_steps = fixed_lanes::steps(du), v_steps = fixed_lanes::steps(dv);
+        u_four = fixed_lanes::splat(4 * du), v_four = fixed_lanes::splat(4 * dv);
+    }
+};
+
 // Bilinear alpha, light and mask spans four pixels at a time: the four sample points' texels, fractions
 // and bounds in vector lanes, the 2x2 mix of the four pixels side by side, and the blend. Runs of clear
 // pixels (by the coverage) a group long or more are passed over; the last pixels of the span go through
-// the scalar reference. The picture must be under 32768 texels across and down.
+// the scalar reference. The picture must be under 32768 texels across and down; `draw` must have been
+// made for this sampler, paint, du and dv.
 template <int Blend, bool Tinted, bool Covered>
 void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv,
-                     const simd4_bilinear_sampler &sample, const paint &p, const clear_map &clear) {
+                     const simd4_bilinear_sampler &sample, const paint &p, const clear_map &clear,
+                     const simd4_draw &draw) {
     using namespace simd4;
     static_assert(Blend == blend_alpha || Blend == blend_light || Blend == blend_mask);
     const vec opaque = splat32(0xFF000000u);
-    const vec tint = widen_lo(
-        splat32(std::uint32_t{p.tint_r[255]} << 16 | std::uint32_t{p.tint_g[255]} << 8 | p.tint_b[255]));
-    const vec last_i = splat32(static_cast<std::uint32_t>(sample.width - 1));
-    const vec last_j = splat32(static_cast<std::uint32_t>(sample.height - 1));
-    const vec stride_lanes = splat32(static_cast<std::uint32_t>(sample.stride));
-    const vec mask_below = splat32(static_cast<std::uint32_t>(p.mask_from - 1));
-    const vec alpha_k = splat32(static_cast<std::uint32_t>(p.alpha_k));
-    const vec alpha_bias = splat32(static_cast<std::uint32_t>(p.alpha_bias));
+    const vec tint = draw.tint, last_i = draw.last_i, last_j = draw.last_j;
+    const vec stride_lanes = draw.stride_lanes, mask_below = draw.mask_below;
+    const vec alpha_k = draw.alpha_k, alpha_bias = draw.alpha_bias;
     const std::ptrdiff_t stride = sample.stride;
     // The sample points less half a texel: whole texel of the 2x2's top-left corner, fraction on top.
-    const fixed_lanes u_steps = fixed_lanes::steps(du), v_steps = fixed_lanes::steps(dv);
-    const fixed_lanes u_four = fixed_lanes::splat(4 * du), v_four = fixed_lanes::splat(4 * dv);
+    const fixed_lanes u_steps = draw.u_steps, v_steps = draw.v_steps;
+    const fixed_lanes u_four = draw.u_four, v_four = draw.v_four;
     fixed_lanes us{}, vs{};
     bool moved = true;  // the lanes must be set again from u and v
     int px = lo;
