@@ -33,7 +33,11 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
         if (du == fixed{1} << 32 && dv == 0) {
             const std::uint32_t *src = sample.pixels + static_cast<std::ptrdiff_t>(v >> 32) * sample.stride +
                                        static_cast<std::ptrdiff_t>(u >> 32);
-            for (int px = lo; px < hi; ++px) row[px] = *src++ | 0xFF000000u;
+            int px = lo;
+            const simd4::vec opaque = simd4::splat32(0xFF000000u);
+            for (; px + 4 <= hi; px += 4, src += 4)
+                simd4::store4(row + px, simd4::or_(simd4::load4(src), opaque));
+            for (; px < hi; ++px) row[px] = *src++ | 0xFF000000u;
             return;
         }
     }
