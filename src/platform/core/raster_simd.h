@@ -131,11 +131,12 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
     for (;;) {
         if constexpr (Covered) {
             const int was = px;
-            // Runs shorter than a group are cheaper drawn (their samples are clear) than passed over.
+            // A lone clear pixel is cheaper drawn (its sample is clear) than passed over; from two on,
+            // passing over measures faster, though the group's lanes must then be set again.
             if (dv == 0)
-                skip_clear_run(clear, v, px, hi, u, du, 4);
+                skip_clear_run(clear, v, px, hi, u, du, 2);
             else
-                skip_clear_reach(clear, px, hi, u, v, du, dv, 4);
+                skip_clear_reach(clear, px, hi, u, v, du, dv, 2);
             moved |= px != was;
         }
         if (px + 4 > hi) break;
