@@ -176,6 +176,9 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
             top01 = load4(texels), top23 = load4(texels + 4), bot01 = load4(texels + 8),
             bot23 = load4(texels + 12);
         }
+        // Where all sixteen texels are clear, the four samples are, and every mode leaves the pixels
+        // as they were: the group ends here, before the mixing.
+        if (all32(eq32(shr32<24>(or_(or_(top01, top23), or_(bot01, bot23))), zero()))) continue;
         const vec tl = evens32(top01, top23), tr = odds32(top01, top23);
         const vec bl = evens32(bot01, bot23), br = odds32(bot01, bot23);
         const vec fractions = narrow32(fx, fy);  // fx of the four pixels, then fy
@@ -207,8 +210,6 @@ void fill_span_simd4(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
         else
             a4 = lanes32(p.alpha[lane16<3>(s01)], p.alpha[lane16<7>(s01)], p.alpha[lane16<3>(s23)],
                          p.alpha[lane16<7>(s23)]);
-        // No early way out for four clear samples: the blend leaves them as they were, and the branch
-        // costs more in mispredictions along a ring's edges than the blend it saves.
         vec c01 = s01, c23 = s23;
         if constexpr (Tinted) {
             c01 = div255_lanes(mul16(c01, tint));
