@@ -1,6 +1,8 @@
 // The rasterizer's fast paths: rows shared with the worker thread give the same picture as one thread,
-// every row is drawn exactly once, unscaled solid rows copied straight land texel for texel, and draws
-// that pass over a picture's clear parts by its coverage give the same picture as sampling them all.
+// every row is drawn exactly once, unscaled solid rows copied straight land texel for texel, draws
+// that pass over a picture's clear parts by its coverage give the same picture as sampling them all,
+// the four-lane spans match the scalar loop at every alpha, and the quick row setup gives the plain
+// formula's runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
