@@ -1,12 +1,15 @@
 // The rasterizer's fast paths: rows shared with the worker thread give the same picture as one thread,
-// every row is drawn exactly once, unscaled solid rows copied straight land texel for texel, and draws
-// that pass over a picture's clear parts by its coverage give the same picture as sampling them all.
+// every row is drawn exactly once, unscaled solid rows copied straight land texel for texel, draws
+// that pass over a picture's clear parts by its coverage give the same picture as sampling them all,
+// the four-lane spans match the scalar loop at every alpha, and the quick row setup gives the plain
+// formula's runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "platform/core/image.h"
 #include "platform/core/raster.h"
 #include "platform/core/raster_bands.h"
+#include "platform/core/raster_rows.h"
 
 namespace {
 
@@ -563,4 +567,131 @@ TEST(raster_simd, four_pixel_spans_match_the_scalar_loop_bit_for_bit) {
         for (std::size_t at = 0; at < want.pixels.size(); ++at)
             ASSERT_EQ(got.pixels[at], want.pixels[at]) << "pixel " << at % 640 << ", " << at / 640;
     }
+}
+
+namespace {
+
+using platform::raster_detail::row_run;
+
+// Every row of a draw, as the quick row setup and the plain reference work it out: the same rows
+// shown, the same ends and the same texel coordinates at the first pixel.
+void expect_rows_match(const platform::raster_detail::mapping &m) {
+    const platform::raster_detail::row_walker walker(m, 640);
+    for (int py = 0; py < 480; ++py) {
+        row_run want, got;
+        const bool shows = platform::raster_detail::direct_row_run(m, 640, py, want);
+        ASSERT_EQ(walker(py, got), shows) << "row " << py;
+        if (!shows) continue;
+        ASSERT_EQ(got.first, want.first) << "row " << py;
+        ASSERT_EQ(got.last, want.last) << "row " << py;
+        ASSERT_EQ(got.u, want.u) << "row " << py;
+        ASSERT_EQ(got.v, want.v) << "row " << py;
+    }
+}
+
+platform::raster_detail::mapping mapping_of(double x, double y, double w, double h, float turn, float sx,
+                                            float sy) {
+    draw_state s{blend_alpha, 255, 255, 255, 1.0f, turn, sx, sy};
+    return platform::raster_detail::make_mapping(x, y, w / 2, h / 2, w, h, platform::make_paint(s));
+}
+
+}  // namespace
+
+TEST(raster_rows, quick_row_setup_matches_the_plain_formula) {
+    struct rows_case {
+        std::string name;
+        double x, y, w, h;
+        float turn, sx, sy;
+    };
+    // Ends that fall exactly on pixel edges and centres, where rounding the other way shows.
+    const rows_case cases[] = {
+        {"unturned, whole pixels", 100, 100, 40, 30, 0, 1, 1},
+        {"unturned, half pixels", 100.5, 100.5, 40, 30, 0, 1, 1},
+        {"grown, quarter pixels", 10.25, 20.75, 41, 33, 0, 2, 2},
+        {"a quarter turn: no step across", 320, 240, 50, 20, 90, 1, 1},
+        {"half and three quarter turns, grown", 320.5, 240, 50, 21, 180, 3, 3},
+        {"three quarters", 319.5, 240.5, 17, 64, 270, 1.5f, 1.5f},
+        {"mirrored", 320, 240, 60, 40, 0, -1, 1},
+        {"mirrored both ways, turned", 320, 240, 60, 40, 30, -2.5f, -0.75f},
+        {"an eighth", 320, 240, 124, 124, 45, 1, 1},
+        {"nearly a whole turn", 200.125, 150, 124, 124, 359.999f, 2, 2},
+        {"shrunk to the least drawn", 320, 240, 640, 480, 10, 1 / 65536.0f, 1 / 65536.0f},
+        {"a sliver", 200, 200, 120, 90, 89, 0.05f, 3},
+        {"one texel, grown", 50.5, 60.5, 1, 1, 17, 9, 9},
+        {"one texel, unscaled", 50, 60, 1, 1, 0, 1, 1},
+        {"off the left and top", -30.5, -20.25, 124, 124, 33, 1.4f, 1.4f},
+        {"off the right and bottom", 660, 495, 124, 124, 300, 1.1f, 1.1f},
+        {"far off the screen", -5000, 8000, 124, 124, 12, 2, 2},
+        {"wider than the screen", 320, 240, 4000, 30, 3, 1, 1},
+    };
+    for (const rows_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_rows_match(mapping_of(c.x, c.y, c.w, c.h, c.turn, c.sx, c.sy));
+    }
+    // And a seeded sweep over positions, sizes, turns and scales, often on quarter pixels and round
+    // numbers where the ends are exact.
+    std::mt19937 rng(7);
+    auto pick = [&](std::initializer_list<double> from) {
+        return *(from.begin() +
+                 std::uniform_int_distribution<int>(0, static_cast<int>(from.size()) - 1)(rng));
+    };
+    auto any = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int k = 0; k < 400; ++k) {
+        const bool round = k % 2 == 0;
+        const double x = round ? std::floor(any(-80, 720)) + pick({0, 0.25, 0.5, 0.75}) : any(-80, 720);
+        const double y = round ? std::floor(any(-80, 560)) + pick({0, 0.25, 0.5, 0.75}) : any(-80, 560);
+        const double w = pick({1, 2, 7, 58, 124, 300}), h = pick({1, 3, 49, 124, 200});
+        const auto turn = static_cast<float>(round ? pick({0, 45, 90, 180, 270, 30, 60}) : any(-720, 720));
+        const auto sx = static_cast<float>(round ? pick({1, 2, 0.5, -1, 1.25, 3}) : any(-4, 4));
+        const auto sy = static_cast<float>(round ? pick({1, 2, 0.5, -2, 0.75}) : any(-4, 4));
+        SCOPED_TRACE(::testing::Message() << "at " << x << ", " << y << " size " << w << " x " << h
+                                          << " turn " << turn << " scale " << sx << " x " << sy);
+        if (sx == 0 || sy == 0) continue;
+        expect_rows_match(mapping_of(x, y, w, h, turn, sx, sy));
+    }
+}
+
+TEST(raster_paint, alpha_table_is_the_product_rounded_half_up_and_its_sum_agrees) {
+    // Every thousandth, the edges where 255 * alpha meets one half, and values a float only nearly holds.
+    std::vector<float> alphas;
+    for (int k = 0; k <= 1000; ++k) alphas.push_back(static_cast<float>(k) / 1000);
+    for (const float a :
+         {1 / 512.0f, 1 / 510.0f, std::nextafter(1 / 510.0f, 0.0f), 0.5f, std::nextafter(0.5f, 1.0f),
+          std::nextafter(1.0f, 0.0f), 1e-30f, 0.1f, 1 / 3.0f, 2 / 3.0f})
+        alphas.push_back(a);
+    int by_sum = 0;
+    for (const float a : alphas) {
+        SCOPED_TRACE(::testing::Message() << "alpha " << a);
+        const platform::paint p = platform::make_paint(draw_state{blend_alpha, 255, 255, 255, a});
+        for (int c = 0; c < 256; ++c) {
+            const double product = c * static_cast<double>(a);
+            ASSERT_EQ(p.alpha[c], static_cast<int>(std::floor(product + 0.5))) << "texel alpha " << c;
+            if (p.alpha_by_sum) {
+                ASSERT_EQ((c * p.alpha_k + p.alpha_bias) >> 15, p.alpha[c]) << "texel alpha " << c;
+            }
+        }
+        by_sum += p.alpha_by_sum;
+    }
+    // The four-lane spans lean on the sum: it should be there nearly always.
+    EXPECT_EQ(by_sum, static_cast<int>(alphas.size()));
+}
+
+TEST(raster_simd, spans_match_the_scalar_loop_at_every_alpha) {
+    threads_as_before restore_threads;
+    simd_as_before restore_simd;
+    platform::set_raster_threads(1);
+    static const test_picture busy(60, 40);
+    for (const int blend : {blend_alpha, blend_light})
+        for (int k = 0; k <= 100; ++k) {
+            const float alpha = static_cast<float>(k) / 100;
+            SCOPED_TRACE(::testing::Message() << "blend " << blend << " alpha " << alpha);
+            const platform::paint p =
+                platform::make_paint(draw_state{blend, 255, 220, 180, alpha, 21.0f, 1.5f, 1.5f});
+            frame_buffer want = busy_screen_any_alpha(), got = want;
+            platform::set_raster_simd(false);
+            platform::raster_picture(want, busy.view(), true, 0, 200.5, 150.25, 30, 20, p);
+            platform::set_raster_simd(true);
+            platform::raster_picture(got, busy.view(), true, 0, 200.5, 150.25, 30, 20, p);
+            ASSERT_TRUE(got.pixels == want.pixels);
+        }
 }

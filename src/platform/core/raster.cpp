@@ -8,6 +8,7 @@
 
 #include "platform/core/raster_bands.h"
 #include "platform/core/raster_pixel.h"
+#include "platform/core/raster_rows.h"
 #include "platform/core/raster_simd.h"
 
 namespace platform {
@@ -19,46 +20,31 @@ using namespace raster_detail;
 // such draws are dropped so the fixed-point stepping cannot overflow.
 constexpr double max_texels_per_pixel = 65536.0;
 
-// v in 32.32 fixed point, rounded half away from zero (as llround, without the library call per row).
-[[gnu::always_inline]] inline fixed to_fixed(double v) {
-    v = std::clamp(v, -1073741824.0, 1073741824.0);  // far outside any picture either way
-    const double t = v * fixed_one;                  // exact: a power of two
-    fixed r = static_cast<fixed>(t);                 // toward zero
-    const double rest = t - static_cast<double>(r);  // exact below 2^62
-    if (rest >= 0.5)
-        ++r;
-    else if (rest <= -0.5)
-        --r;
-    return r;
-}
-
-// v rounded half away from zero for 0 <= v < 2^52, as lround gives, without the library call.
-[[gnu::always_inline]] inline std::int64_t round_half_up(double v) {
-    const auto whole = static_cast<std::int64_t>(v);
-    return v - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;  // the difference is exact
-}
-
 // Whether bilinear spans take the four-lane loops; the scalar loop is the reference.
 bool simd_spans = true;
 
 // Fills pixels [lo, hi) of the row, u and v being the sample point at pixel lo. When Covered, pixels
 // whose sample the clear map shows can only be clear are passed over before sampling.
-template <int Blend, bool Tinted, bool Covered, class Sampler>
+template <int Blend, bool Tinted, bool Covered, class Sampler, class Draw>
 void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv,
-               const Sampler &sample, const paint &p, const clear_map &clear) {
+               const Sampler &sample, const paint &p, const clear_map &clear, const Draw &draw) {
     if constexpr (Blend == blend_solid && !Tinted && std::is_same_v<Sampler, nearest_sampler>) {
         // Unscaled and unturned, a row of the picture lands texel for texel: a straight copy.
         if (du == fixed{1} << 32 && dv == 0) {
             const std::uint32_t *src = sample.pixels + static_cast<std::ptrdiff_t>(v >> 32) * sample.stride +
                                        static_cast<std::ptrdiff_t>(u >> 32);
-            for (int px = lo; px < hi; ++px) row[px] = *src++ | 0xFF000000u;
+            int px = lo;
+            const simd4::vec opaque = simd4::splat32(0xFF000000u);
+            for (; px + 4 <= hi; px += 4, src += 4)
+                simd4::store4(row + px, simd4::or_(simd4::load4(src), opaque));
+            for (; px < hi; ++px) row[px] = *src++ | 0xFF000000u;
             return;
         }
     }
     if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler> &&
                   (Blend == blend_alpha || Blend == blend_light || Blend == blend_mask)) {
         if (sample.stride < 32768 && sample.height < 32768) {
-            fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear);
+            fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
             return;
         }
     }
@@ -81,38 +67,6 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
         fill_pixel<Blend, Tinted, false>(row[px], u, v, sample, p, clear);
 }
 
-// Where the picture's rectangle [0, width) x [0, height) sits: the screen point its handle lands on,
-// and how texel coordinates change per screen pixel.
-struct mapping {
-    double x = 0, y = 0, handle_x = 0, handle_y = 0;
-    double width = 0, height = 0;
-    double du_dx = 0, du_dy = 0, dv_dx = 0, dv_dy = 0;
-};
-
-mapping make_mapping(double x, double y, double handle_x, double handle_y, double width, double height,
-                     const paint &p) {
-    mapping m{x, y, handle_x, handle_y, width, height};
-    // Inverse of screen = origin + R * S * (texel - handle), R turning clockwise on a y-down screen.
-    m.du_dx = p.cos_r / p.sx;
-    m.du_dy = p.sin_r / p.sx;
-    m.dv_dx = -p.sin_r / p.sy;
-    m.dv_dy = p.cos_r / p.sy;
-    return m;
-}
-
-// Narrows [lo, hi) to the pixel positions t whose texel coordinate c0 + dc * t lies in [0, size).
-[[gnu::always_inline]] inline void clip_axis(double c0, double dc, double size, double &lo, double &hi) {
-    if (dc > 0) {
-        lo = std::max(lo, -c0 / dc);
-        hi = std::min(hi, (size - c0) / dc);
-    } else if (dc < 0) {
-        lo = std::max(lo, (size - c0) / dc);
-        hi = std::min(hi, -c0 / dc);
-    } else if (!(c0 >= 0 && c0 < size)) {
-        hi = lo;
-    }
-}
-
 // Calls span(row, lo, hi, u, v, du, dv) for each screen row with the run of pixels whose centres map
 // inside the picture, u and v being the fixed-point texel coordinates at pixel lo.
 template <class Span>
@@ -128,29 +82,24 @@ void walk_rows(frame_buffer &fb, const mapping &m, const paint &p, Span &&span) 
     const int row_lo = static_cast<int>(std::max(0.0, std::floor(ymin) - 1));
     const int row_hi = static_cast<int>(std::min<double>(fb.height, std::ceil(ymax) + 1));
 
-    const fixed u_end = to_fixed(m.width), v_end = to_fixed(m.height);
-    const fixed du = to_fixed(m.du_dx), dv = to_fixed(m.dv_dx);
-    auto inside = [&](fixed u, fixed v) { return u >= 0 && u < u_end && v >= 0 && v < v_end; };
-
     // Each row is worked out from its own y alone, so any split of the rows gives the same pixels.
+    const row_walker walker(m, fb.width);
     auto rows = [&](int first_row, int end_row) {
-        for (int py = first_row; py < end_row; ++py) {
-            const double dy = py + 0.5 - m.y, dx0 = 0.5 - m.x;
-            const double u0 = m.du_dx * dx0 + m.du_dy * dy + m.handle_x;
-            const double v0 = m.dv_dx * dx0 + m.dv_dy * dy + m.handle_y;
-            double lo = 0, hi = fb.width;
-            clip_axis(u0, m.du_dx, m.width, lo, hi);
-            clip_axis(v0, m.dv_dx, m.height, lo, hi);
-            if (!(lo < hi)) continue;
-            // One pixel of slack on each side, then the exact test in fixed point trims the ends.
-            int first = static_cast<int>(std::max(0.0, std::floor(lo) - 1));
-            int last = static_cast<int>(std::min<double>(fb.width, std::ceil(hi) + 1));
-            fixed u = to_fixed(u0 + m.du_dx * first), v = to_fixed(v0 + m.dv_dx * first);
-            while (first < last && !inside(u, v)) ++first, u += du, v += dv;
-            if (first == last) continue;
-            fixed ul = u + du * (last - 1 - first), vl = v + dv * (last - 1 - first);
-            while (last > first && !inside(ul, vl)) --last, ul -= du, vl -= dv;
-            span(fb.pixels.data() + static_cast<std::ptrdiff_t>(py) * fb.width, first, last, u, v, du, dv);
+        const fixed du = walker.du(), dv = walker.dv();
+        // The runs of a batch of rows first, then their spans: the rows' setups are independent, so
+        // the processor overlaps them, where a span between each would wait on every one.
+        constexpr int batch = 16;
+        row_run runs[batch];
+        int at_row[batch];
+        for (int py = first_row; py < end_row;) {
+            int n = 0;
+            for (const int end = std::min(end_row, py + batch); py < end; ++py) {
+                at_row[n] = py;
+                n += walker(py, runs[n]);
+            }
+            for (int k = 0; k < n; ++k)
+                span(fb.pixels.data() + static_cast<std::ptrdiff_t>(at_row[k]) * fb.width, runs[k].first,
+                     runs[k].last, runs[k].u, runs[k].v, du, dv);
         }
     };
     if (row_hi <= row_lo) return;
@@ -195,17 +144,25 @@ void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sam
             clear.pixels_per_position =
                 static_cast<std::uint64_t>(std::min(0x1p64 / most * (1 - 0x1p-30), 0x1p54));
     }
+    // The four-lane spans' shared setup, for their sampler only.
+    struct no_draw {};
+    const auto draw = [&] {
+        if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler>)
+            return simd4_draw(sample, p, to_fixed(m.du_dx), to_fixed(m.dv_dx));
+        else
+            return no_draw{};
+    }();
     auto run = [&]<int Blend>() {
         walk_rows(fb, m, p, [&](std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv) {
             if (skip) {
                 if (tinted)
-                    fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, clear);
+                    fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
                 else
-                    fill_span<Blend, false, true>(row, lo, hi, u, v, du, dv, sample, p, clear);
+                    fill_span<Blend, false, true>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
             } else if (tinted) {
-                fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, clear);
+                fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
             } else {
-                fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, clear);
+                fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
             }
         });
     };
@@ -228,6 +185,49 @@ void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sam
     }
 }
 
+constexpr std::array<std::uint8_t, 256> identity_table = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = static_cast<std::uint8_t>(c);
+    return t;
+}();
+
+// table[c] = div255(c * k) for every channel value c, for k up to 255: in 16-bit steps (c * k + 128
+// plus its high byte stays below 2^16), so the compiler fills it eight entries at a time.
+void scale_table(std::array<std::uint8_t, 256> &table, std::uint32_t k) {
+    if (k == 255) {  // untinted, the usual case: each value itself
+        table = identity_table;
+        return;
+    }
+    const auto k16 = static_cast<std::uint16_t>(k);
+    for (unsigned c = 0; c < 256; ++c) {
+        const auto x = static_cast<std::uint16_t>(static_cast<std::uint16_t>(c) * k16 + 128);
+        table[c] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(x + (x >> 8)) >> 8);
+    }
+}
+
+// table[c] = c * alpha rounded half up, for alpha in [0, 1] that a float holds exactly. In whole
+// numbers: alpha is m / 2^shift with m below 2^24, so c * m fits 32 bits and the sum is exact; the
+// compiler fills the table a few entries at a time, where the same sums in floating point go one by
+// one.
+void alpha_table(std::array<std::uint8_t, 256> &table, double alpha) {
+    if (alpha < 0x1p-9) {  // 255 * alpha < 0.5: every entry rounds to 0
+        table.fill(0);
+        return;
+    }
+    if (alpha == 1) {
+        table = identity_table;
+        return;
+    }
+    int exponent = 0;
+    const double mantissa =
+        std::frexp(alpha, &exponent);  // alpha = mantissa * 2^exponent, -8 <= exponent <= 1
+    const auto m = static_cast<std::uint32_t>(std::ldexp(mantissa, 24));
+    const int shift = 24 - exponent;  // 23 .. 32
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    for (std::uint32_t c = 0; c < 256; ++c)
+        table[c] = static_cast<std::uint8_t>((std::uint64_t{c} * m + half) >> shift);
+}
+
 }  // namespace
 
 void set_raster_simd(bool on) { simd_spans = on; }
@@ -239,15 +239,29 @@ paint make_paint(const draw_state &state) {
     const auto tint = [](int c) { return static_cast<std::uint32_t>(std::clamp(c, 0, 255)); };
     const std::uint32_t r = tint(state.r), g = tint(state.g), b = tint(state.b);
     const double alpha = state.alpha >= 0 ? std::min(1.0, static_cast<double>(state.alpha)) : 0.0;
-    for (std::uint32_t c = 0; c < 256; ++c) {
-        p.tint_r[c] = static_cast<std::uint8_t>(div255(c * r));
-        p.tint_g[c] = static_cast<std::uint8_t>(div255(c * g));
-        p.tint_b[c] = static_cast<std::uint8_t>(div255(c * b));
-    }
+    scale_table(p.tint_r, r);
+    scale_table(p.tint_g, g);
+    scale_table(p.tint_b, b);
     // Only the tables the blend mode reads are worked out.
-    if (p.blend == blend_alpha || p.blend == blend_light || p.blend == blend_shade)
-        for (std::uint32_t c = 0; c < 256; ++c)
-            p.alpha[c] = static_cast<std::uint8_t>(round_half_up(c * alpha));
+    if (p.blend == blend_alpha || p.blend == blend_light || p.blend == blend_shade) {
+        alpha_table(p.alpha, alpha);
+        // A factor k near alpha * 2^15 and a bias that give the whole table: each entry bounds the
+        // bias to an interval, and any bias in all of them will do.
+        const auto nearest = static_cast<int>(std::min(32767.0, std::floor(alpha * 32768 + 0.5)));
+        for (const int k : {nearest, nearest - 1, nearest + 1}) {
+            if (k < 0 || k > 32767) continue;
+            int lo = 0, hi = 32767;
+            for (int c = 0; c < 256; ++c) {
+                const int at = p.alpha[c] * 32768 - c * k;
+                lo = std::max(lo, at);
+                hi = std::min(hi, at + 32767);
+            }
+            if (lo <= hi) {
+                p.alpha_by_sum = true, p.alpha_k = k, p.alpha_bias = lo;
+                break;
+            }
+        }
+    }
     if (p.blend != blend_solid && p.blend != blend_alpha && p.blend != blend_light && p.blend != blend_shade)
         for (std::uint32_t c = 256; c-- > 0;) {
             p.mask_on[c] = c * alpha >= 127.5;

@@ -56,10 +56,14 @@ struct paint {
     int blend = blend_mask;
     std::array<std::uint8_t, 256> tint_r{}, tint_g{}, tint_b{};
     std::array<std::uint8_t, 256> alpha{};  // texel alpha times the current alpha, 0..255 (blending modes)
-    std::array<bool, 256> mask_on{};        // texel alpha times the current alpha is at least 0.5 (mask)
-    int mask_from = 256;                    // the least texel alpha whose mask_on is set (256: none)
-    bool transformed = false;               // scaled or rotated: filtered pictures are sampled bilinearly
-    bool drawable = false;                  // false for a state that can show nothing (zero scale, NaN)
+    // The alpha table as a sum four lanes work out at once, where one gives the very same table:
+    // alpha[c] == (c * alpha_k + alpha_bias) >> 15 for every c when alpha_by_sum (alpha_k below 2^15).
+    bool alpha_by_sum = false;
+    int alpha_k = 0, alpha_bias = 0;
+    std::array<bool, 256> mask_on{};  // texel alpha times the current alpha is at least 0.5 (mask)
+    int mask_from = 256;              // the least texel alpha whose mask_on is set (256: none)
+    bool transformed = false;         // scaled or rotated: filtered pictures are sampled bilinearly
+    bool drawable = false;            // false for a state that can show nothing (zero scale, NaN)
     double cos_r = 1, sin_r = 0;
     double sx = 1, sy = 1;
 };

@@ -51,6 +51,8 @@ using vec = __m128i;
 [[gnu::always_inline]] inline vec sub16(vec a, vec b) { return _mm_sub_epi16(a, b); }
 // The low 16 bits of each lane's product.
 [[gnu::always_inline]] inline vec mul16(vec a, vec b) { return _mm_mullo_epi16(a, b); }
+// The high 16 bits of each lane's product, the lanes taken as signed: the product >> 16, rounded down.
+[[gnu::always_inline]] inline vec mulhi16(vec a, vec b) { return _mm_mulhi_epi16(a, b); }
 template <int N>
 [[gnu::always_inline]] inline vec shr16(vec a) {
     return _mm_srli_epi16(a, N);
@@ -138,6 +140,11 @@ using vec = v128_t;
 [[gnu::always_inline]] inline vec add16(vec a, vec b) { return wasm_i16x8_add(a, b); }
 [[gnu::always_inline]] inline vec sub16(vec a, vec b) { return wasm_i16x8_sub(a, b); }
 [[gnu::always_inline]] inline vec mul16(vec a, vec b) { return wasm_i16x8_mul(a, b); }
+[[gnu::always_inline]] inline vec mulhi16(vec a, vec b) {
+    // The 32-bit products, then the high half of each.
+    const vec lo = wasm_i32x4_extmul_low_i16x8(a, b), hi = wasm_i32x4_extmul_high_i16x8(a, b);
+    return wasm_i16x8_shuffle(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+}
 template <int N>
 [[gnu::always_inline]] inline vec shr16(vec a) {
     return wasm_u16x8_shr(a, N);
@@ -270,6 +277,12 @@ inline vec sub16(vec a, vec b) {
 }
 inline vec mul16(vec a, vec b) {
     return scalar::each16(a, b, [](unsigned x, unsigned y) { return x * y; });
+}
+inline vec mulhi16(vec a, vec b) {
+    return scalar::each16(a, b, [](unsigned x, unsigned y) {
+        const int product = static_cast<std::int16_t>(x) * static_cast<std::int16_t>(y);
+        return static_cast<unsigned>(product >> 16);
+    });
 }
 template <int N>
 inline vec shr16(vec a) {
