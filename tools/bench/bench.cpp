@@ -237,8 +237,11 @@ void heavy_frame_section(int repeats) {
     std::uint64_t print = 0xcbf29ce484222325ULL;
     for (const std::uint32_t px : platform::back_buffer().pixels) print = (print ^ px) * 0x100000001b3ULL;
 
-    // Ours and SDL's on the same draws in turns (ABAB), so that a change in the machine's load hits both.
+    // Ours and SDL's on the same draws in turns (ABAB), so that a change in the machine's load hits both;
+    // ours on one thread, so that the game thread's CPU is all of our CPU, as SDL's is all of its.
     platform::set_logging(false);
+    const int threads_as_set = platform::raster_threads();
+    platform::set_raster_threads(1);
     std::vector<double> ours_cpu, ours_wall, sdl_cpu, sdl_wall, paired;
     sdl_peer peer;
     const bool peer_open = peer.open(log);
@@ -252,6 +255,7 @@ void heavy_frame_section(int repeats) {
         sdl_wall.push_back(p.wall);
         paired.push_back(t.cpu / p.cpu);
     }
+    platform::set_raster_threads(threads_as_set);
     platform::set_logging(true);
 
     std::printf("  %zu draws in the frame, %zu of them texts; picture fingerprint %016llx\n", log.size(),
@@ -260,8 +264,8 @@ void heavy_frame_section(int repeats) {
     row("whole frame, two threads, game thread CPU", tools::summarize(two_cpu));
     row("whole frame, one thread, wall", tools::summarize(one_wall));
     row("whole frame, one thread, CPU", tools::summarize(one_cpu));
-    row("its draws by our rasterizer (as set), wall", tools::summarize(ours_wall));
-    row("its draws by our rasterizer (as set), game CPU", tools::summarize(ours_cpu));
+    row("its draws by our rasterizer, one thread, wall", tools::summarize(ours_wall));
+    row("its draws by our rasterizer, one thread, CPU", tools::summarize(ours_cpu));
     if (peer_open) {
         row("same draws by SDL2 software renderer, CPU", tools::summarize(sdl_cpu));
         row("same draws by SDL2 software renderer, wall", tools::summarize(sdl_wall));
