@@ -14,8 +14,10 @@ work=$(mktemp -d /tmp/saltburst-e2e-XXXXXX)
 trap 'kill -9 "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir "$work/data"
 ln -s "$(realpath "$data")"/*.ogg "$work/data/"
-# An old best-score file, dated long ago: a write replaces it with a new one, keeping its values.
-printf '\x07\x00\x00\x00\x08\x00\x00\x00\x09\x00\x00\x00' >"$work/data/hiscore.dat"
+# An old best-score file, dated long ago: a write replaces it with a new one, keeping its values. It
+# holds one byte more than the game writes, so every run has a change to save (the game leaves a file
+# alone that holds what it would write already) and must leave it at twelve bytes.
+printf '\x07\x00\x00\x00\x08\x00\x00\x00\x09\x00\x00\x00\x00' >"$work/data/hiscore.dat"
 touch -d '2001-01-01' "$work/data/hiscore.dat"
 
 fail() {
