@@ -540,6 +540,46 @@ TEST_F(audio_loop, looping_track_wraps_with_no_gap) {
     for (std::size_t i = 0; i < looped.size(); ++i) ASSERT_EQ(looped[i], once[i % once.size()]) << i;
 }
 
+TEST_F(audio_loop, a_track_started_again_plays_from_its_start) {
+    // The decoder of a stopped track is kept and wound back for the next start of the same track:
+    // every start sounds the same, however far the last one had played, at the mixer's rate and through
+    // the resampler, and a second channel of the track playing at once has a decoder of its own.
+    constexpr int length = 11025;
+    struct {
+        const char *what;
+        int rate;
+        int played_before;  // frames mixed before the stop
+    } cases[] = {
+        {"stopped early", 44100, 300},
+        {"stopped after looping", 44100, 3 * length + 99},
+        {"resampled, stopped mid-block", 22050, 1500},
+        {"resampled, stopped after looping", 22050, 5 * length},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::reset_audio();
+        const sound track = load_sound(tone("again.ogg", c.rate, 2, length, 490), sound_loop);
+        const channel first = play(track);
+        const std::vector<float> start = mix_in_blocks(4000, 512);
+        mix_in_blocks(c.played_before, 700);
+        stop_channel(first);
+        for (int again = 0; again < 3; ++again) {
+            const channel ch = play(track);
+            EXPECT_EQ(mix_in_blocks(4000, 512), start) << "start " << again + 2;
+            stop_channel(ch);
+        }
+        // Two channels started together, one on the kept decoder and one on a new one, sound as one:
+        // at a quarter volume each the sum is exactly half of one at full volume.
+        const channel a = play(track, 0.25f);
+        const channel b = play(track, 0.25f);
+        const std::vector<float> both = mix_in_blocks(4000, 512);
+        ASSERT_EQ(both.size(), start.size());
+        for (std::size_t i = 0; i < both.size(); ++i) ASSERT_EQ(both[i], start[i] * 0.5f) << i;
+        stop_channel(a);
+        stop_channel(b);
+    }
+}
+
 TEST_F(audio_loop, looping_track_at_another_rate_repeats_exactly) {
     // 490 Hz is 45 frames a cycle at 22050 Hz, so the loop of 11025 frames joins smoothly and lasts
     // exactly 22050 frames at the mixer rate.

@@ -27,7 +27,59 @@ struct proved_track {
     std::shared_ptr<const sound_data> data;
 };
 
+struct voice;
+
+// Decoders of stopped music, kept to play the same track again: opening a track costs a few tenths of a
+// millisecond of the game's frame, winding a kept decoder back a few microseconds. A few at most, by
+// the sound they decode (a track proved again after its file changed is another sound).
+class parked_decoders {
+  public:
+    void park(std::shared_ptr<const sound_data> snd, std::unique_ptr<looping_stream> stream) {
+        std::unique_ptr<looping_stream> dropped;  // closed after the lock
+        std::lock_guard guard(lock_);
+        if (kept_.size() == limit) {
+            dropped = std::move(kept_.front().second);
+            kept_.erase(kept_.begin());
+        }
+        kept_.emplace_back(std::move(snd), std::move(stream));
+    }
+    // A kept decoder of the sound, wound back to its start; empty when there is none.
+    std::unique_ptr<looping_stream> take(const sound_data *snd) {
+        std::unique_ptr<looping_stream> s;
+        {
+            std::lock_guard guard(lock_);
+            auto it = std::find_if(kept_.begin(), kept_.end(),
+                                   [snd](const auto &k) { return k.first.get() == snd; });
+            if (it == kept_.end()) return nullptr;
+            s = std::move(it->second);
+            kept_.erase(it);
+        }
+        return s->restart() ? std::move(s) : nullptr;
+    }
+    void clear() {
+        std::vector<std::pair<std::shared_ptr<const sound_data>, std::unique_ptr<looping_stream>>> dropped;
+        std::lock_guard guard(lock_);
+        dropped.swap(kept_);
+    }
+
+  private:
+    static constexpr std::size_t limit = 4;
+    std::mutex lock_;
+    // Each decoder beside the sound it decodes, held so that no other sound takes its place meanwhile.
+    std::vector<std::pair<std::shared_ptr<const sound_data>, std::unique_ptr<looping_stream>>> kept_;
+};
+
+parked_decoders &parked();
+
 struct voice {
+    voice() = default;
+    voice(const voice &) = delete;
+    voice &operator=(const voice &) = delete;
+    // The last holder of a voice, the game's thread or the mixer's, hands its decoder on to be kept.
+    ~voice() {
+        if (stream && snd) parked().park(snd, std::move(stream));
+    }
+
     std::int32_t id = 0;
     std::shared_ptr<const sound_data> snd;   // none for an idle channel
     std::unique_ptr<looping_stream> stream;  // a looping sound's own decoder
@@ -71,7 +123,14 @@ struct mixer_state {
     float limiter_reduction = 0;  // 1 - the limiter's gain on the sum: 0 while the sum is untouched
 };
 
+// Made before the mixer, so that it outlives the voices the mixer's tables hold at exit.
+parked_decoders &parked() {
+    static parked_decoders p;
+    return p;
+}
+
 mixer_state &mixer() {
+    parked();
     static mixer_state m;
     return m;
 }
@@ -227,14 +286,17 @@ void mix_audio_at(float *out, int frames, int rate) {
 void reset_audio() {
     converter() = rate_converter{};
     mixer_state &m = mixer();
-    std::map<std::int32_t, std::shared_ptr<voice>> channels;
-    std::vector<std::shared_ptr<voice>> playing;
     {
-        std::lock_guard guard(m.state_lock);
-        channels.swap(m.channels);
-        playing.swap(m.playing);
-        m.next_channel = 1;
+        std::map<std::int32_t, std::shared_ptr<voice>> channels;
+        std::vector<std::shared_ptr<voice>> playing;
+        {
+            std::lock_guard guard(m.state_lock);
+            channels.swap(m.channels);
+            playing.swap(m.playing);
+            m.next_channel = 1;
+        }
     }
+    parked().clear();  // after the voices, whose decoders come here as they go
     m.sounds.clear();
     m.proved.clear();
     m.next_sound = 1;
@@ -302,8 +364,10 @@ channel cue_sound(sound snd) {
     platform::mixer_state &m = mixer();
     auto v = std::make_shared<voice>();
     if (auto it = m.sounds.find(snd.id); it != m.sounds.end()) v->snd = it->second;
-    if (v->snd && v->snd->looping && v->snd->playable)
-        v->stream = platform::looping_stream::open(v->snd->host_path, platform::mix_rate);
+    if (v->snd && v->snd->looping && v->snd->playable) {
+        v->stream = platform::parked().take(v->snd.get());
+        if (!v->stream) v->stream = platform::looping_stream::open(v->snd->host_path, platform::mix_rate);
+    }
     const std::string name = v->sound_name();
     const channel ch = add_channel(std::move(v));
     platform::log_op("cue", ch, name);

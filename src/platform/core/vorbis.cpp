@@ -111,6 +111,16 @@ std::unique_ptr<looping_stream> looping_stream::open(const std::string &host_pat
     return s;
 }
 
+bool looping_stream::restart() {
+    if (!reader_->rewind()) return false;
+    dead_ = false;
+    phase_ = 0;
+    primed_ = false;
+    prev_[0] = prev_[1] = next_[0] = next_[1] = 0;
+    block_frames_ = block_pos_ = 0;
+    return true;
+}
+
 int looping_stream::read_source(float *out, int frames) {
     int done = 0;
     bool just_rewound = false;

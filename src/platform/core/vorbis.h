@@ -49,6 +49,9 @@ class looping_stream {
     // Fills `frames` interleaved stereo frames; fewer when the file yields no more sound and cannot be
     // wound back to its start (nothing at all, or a damaged file), and the mixer then ends the channel.
     int read(float *out, int frames);
+    // Back to the state it was opened in, so that it plays the sound again from the start; false when
+    // the file cannot be wound back.
+    bool restart();
 
   private:
     int read_source(float *out, int frames);  // at the file's own rate, looping
