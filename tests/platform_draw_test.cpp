@@ -630,6 +630,15 @@ TEST_F(draw_test, draw_load_image_survives_bad_files) {
              b[20] ^= 0xFF;  // the height: its checksum no longer matches
              return b;
          }()},
+        {"a chunk after the header claiming 1.9 GB",
+         [&] {
+             // The signature and the header, then a chunk whose length field says 0x73000000 bytes.
+             const unsigned char chunk[] = {0x73, 0, 0, 0, 's', 'P', 'L', 'T', 0x45, 0x89};
+             std::vector<unsigned char> b(33 + sizeof chunk);
+             std::copy_n(good.begin(), 33, b.begin());
+             std::copy(std::begin(chunk), std::end(chunk), b.begin() + 33);
+             return b;
+         }()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,6 +15,9 @@ namespace {
 
 // The largest picture accepted, so a damaged header cannot ask for gigabytes.
 constexpr png_uint_32 max_side = 16384;
+// The largest chunk libpng may hold whole (a palette, a colour profile, a comment; the pixel data is read
+// in pieces): a damaged length must not ask for gigabytes either.
+constexpr png_alloc_size_t max_chunk = png_alloc_size_t{8} << 20;
 
 // Records libpng's message and jumps back to the setjmp of the failing call (returning would let
 // libpng print its own message first).
@@ -59,6 +62,7 @@ struct reader {
 bool read_header(reader &r, png_uint_32 &width, png_uint_32 &height) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_user_limits(r.png, max_side, max_side);
+    png_set_chunk_malloc_max(r.png, max_chunk);
     png_set_read_fn(r.png, &r.source, read_memory);
     png_read_info(r.png, r.info);
     width = png_get_image_width(r.png, r.info);
