@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace platform {
@@ -15,9 +16,15 @@ namespace {
 
 // The largest picture accepted, so a damaged header cannot ask for gigabytes.
 constexpr png_uint_32 max_side = 16384;
-// The largest chunk libpng may hold whole (a palette, a colour profile, a comment; the pixel data is read
-// in pieces): a damaged length must not ask for gigabytes either.
-constexpr png_alloc_size_t max_chunk = png_alloc_size_t{8} << 20;
+// The largest block libpng may allocate for itself: its rows and buffers are far smaller, and a chunk
+// it reads whole (a palette, a colour profile, a comment) whose damaged length asks for more is refused
+// rather than given gigabytes (libpng's own chunk limit does not cover every kind of chunk).
+constexpr png_alloc_size_t max_block = png_alloc_size_t{8} << 20;
+
+png_voidp limited_malloc(png_structp, png_alloc_size_t size) {
+    return size <= max_block ? std::malloc(size) : nullptr;
+}
+void plain_free(png_structp, png_voidp block) { std::free(block); }
 
 // Records libpng's message and jumps back to the setjmp of the failing call (returning would let
 // libpng print its own message first).
@@ -48,7 +55,8 @@ struct reader {
     memory_source source{};
 
     reader() {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_error, on_warning);
+        png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &error, on_error, on_warning, nullptr,
+                                       limited_malloc, plain_free);
         if (png) info = png_create_info_struct(png);
     }
     ~reader() {
@@ -62,7 +70,6 @@ struct reader {
 bool read_header(reader &r, png_uint_32 &width, png_uint_32 &height) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_user_limits(r.png, max_side, max_side);
-    png_set_chunk_malloc_max(r.png, max_chunk);
     png_set_read_fn(r.png, &r.source, read_memory);
     png_read_info(r.png, r.info);
     width = png_get_image_width(r.png, r.info);
