@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -628,6 +629,15 @@ TEST_F(draw_test, draw_load_image_survives_bad_files) {
          [&] {
              auto b = good;
              b[20] ^= 0xFF;  // the height: its checksum no longer matches
+             return b;
+         }()},
+        {"a header claiming 16384 x 16384 pixels, then little data",
+         [&] {
+             // The 8 x 8 file's header made to say 16384 x 16384, with its checksum to match.
+             auto b = good;
+             for (const int at : {16, 20}) b[at + 2] = 0x40, b[at + 3] = 0;
+             const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, b.data() + 12, 17));
+             for (int i = 0; i < 4; ++i) b[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
              return b;
          }()},
         {"a chunk after the header claiming 1.9 GB",
