@@ -149,26 +149,19 @@ bool decode_png(std::span<const unsigned char> bytes, decoded_png &out, std::str
     }
     // The rows are not cleared first: a damaged file that claims a huge picture and then runs out of data
     // touches only the rows it reached, not the memory its header asked for.
-    std::unique_ptr<unsigned char[]> rgba;
-    std::vector<png_bytep> rows;
-    try {
-        rgba.reset(new unsigned char[static_cast<std::size_t>(width) * height * 4]);
-        rows.resize(height);
-    } catch (const std::bad_alloc &) {
+    std::unique_ptr<unsigned char[]> rgba(
+        new (std::nothrow) unsigned char[static_cast<std::size_t>(width) * height * 4]);
+    if (!rgba) {
         error = "too large to hold in memory";
         return false;
     }
+    std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgba.get() + static_cast<std::size_t>(y) * width * 4;
     if (!read_rows(r, rows.data())) {
         error = r.error.empty() ? "damaged file" : r.error;
         return false;
     }
-    try {
-        out.pixels.resize(static_cast<std::size_t>(width) * height);
-    } catch (const std::bad_alloc &) {
-        error = "too large to hold in memory";
-        return false;
-    }
+    out.pixels.resize(static_cast<std::size_t>(width) * height);
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     for (std::size_t i = 0; i < out.pixels.size(); ++i) {
