@@ -50,6 +50,17 @@ place_state &places() {
     return p;
 }
 
+open_file *find(stream s) {
+    auto it = table().files.find(s.id);
+    return it == table().files.end() ? nullptr : &it->second;
+}
+
+stream add(open_file f) {
+    const std::int32_t id = table().next_id++;
+    table().files.emplace(id, std::move(f));
+    return stream{id};
+}
+
 bool write_all(int fd, const std::vector<unsigned char> &data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -107,12 +118,8 @@ std::map<std::string, known_file> &known_files() {
     return known;
 }
 
-void remember(const std::string &path, const std::vector<unsigned char> &data) {
-    if (const std::optional<file_identity> file = identify_file(path)) {
-        known_files()[path] = {data, *file};
-    } else {
-        known_files().erase(path);
-    }
+void remember(const std::string &path, const std::vector<unsigned char> &data, const file_identity &file) {
+    known_files()[path] = {data, file};
 }
 
 bool holds_already(const std::string &path, const std::vector<unsigned char> &data) {
@@ -125,19 +132,8 @@ bool land_at(const std::string &path, const std::vector<unsigned char> &data) {
     if (holds_already(path, data)) return true;
     known_files().erase(path);
     if (!replace_file(path, data)) return false;
-    remember(path, data);
+    if (const std::optional<file_identity> file = identify_file(path)) remember(path, data, *file);
     return true;
-}
-
-open_file *find(stream s) {
-    auto it = table().files.find(s.id);
-    return it == table().files.end() ? nullptr : &it->second;
-}
-
-stream add(open_file f) {
-    const std::int32_t id = table().next_id++;
-    table().files.emplace(id, std::move(f));
-    return stream{id};
 }
 
 // Makes the folder and the missing ones above it, private to the player as a data home should be.
@@ -290,8 +286,8 @@ stream read_file(std::string_view path) {
     f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return stream{};
     // Known only if the file did not change while it was read.
-    const std::optional<platform::file_identity> before = platform::identify_of(st);
-    if (platform::identify_file(f.path) == before) platform::remember(f.path, f.data);
+    const platform::file_identity before = platform::identify_of(st);
+    if (platform::identify_file(f.path) == before) platform::remember(f.path, f.data, before);
     return platform::add(std::move(f));
 }
 
