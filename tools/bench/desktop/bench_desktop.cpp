@@ -47,7 +47,8 @@ void row(const char *what, const std::vector<double> &v, const char *unit = "ms"
     tools::row(what, tools::summarize_nearest(v), unit, 52, "p50");
 }
 
-// --- the peer: SDL2's accelerated renderer in a hidden window of its own, drawing the same log
+// --- the peer: SDL2's accelerated renderer in a hidden window of its own, drawing the same log, either
+// straight into the window or, as ours does, into a 640 x 480 target texture copied into the window
 
 using bench::make_texture;
 using bench::sdl_blend;
@@ -55,6 +56,7 @@ using bench::texture_ptr;
 
 class sdl_peer {
   public:
+    explicit sdl_peer(bool through_target) : through_target_(through_target) {}
     bool open(const std::vector<platform::draw_record> &log) {
         window_.reset(SDL_CreateWindow("peer", 0, 0, 640, 480, SDL_WINDOW_HIDDEN));
         if (!window_) return false;
@@ -63,6 +65,12 @@ class sdl_peer {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_.get(), &info);
         name_ = info.name;
+        if (through_target_) {
+            target_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_TARGET, 640, 480));
+            if (!target_ || SDL_SetRenderTarget(renderer_.get(), target_.get()) != 0) return false;
+            SDL_SetRenderTarget(renderer_.get(), nullptr);
+        }
         for (const platform::draw_record &d : log) {
             if (d.op != platform::draw_op::image || pictures_.count(d.image)) continue;
             const platform::image_rec *rec = platform::find_image(d.image);
@@ -79,6 +87,7 @@ class sdl_peer {
 
     void draw(const std::vector<platform::draw_record> &log) {
         SDL_Renderer *r = renderer_.get();
+        if (target_) SDL_SetRenderTarget(r, target_.get());
         for (const platform::draw_record &d : log) {
             if (d.op == platform::draw_op::clear) {
                 SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -104,7 +113,13 @@ class sdl_peer {
             }
         }
     }
-    void present() { SDL_RenderPresent(renderer_.get()); }
+    void present() {
+        if (target_) {
+            SDL_SetRenderTarget(renderer_.get(), nullptr);
+            SDL_RenderCopy(renderer_.get(), target_.get(), nullptr, nullptr);
+        }
+        SDL_RenderPresent(renderer_.get());
+    }
     // Makes the renderer's own context current (SDL does so when a texture is bound), outside the timings.
     void make_current() {
         if (!atlas_) return;
@@ -130,6 +145,8 @@ class sdl_peer {
     bench::renderer_ptr renderer_;
     std::map<std::int32_t, texture_ptr> pictures_;
     texture_ptr atlas_;
+    texture_ptr target_;  // the 640 x 480 picture drawn into, when the peer draws through one
+    bool through_target_ = false;
     const std::uint32_t *atlas_base_ = nullptr;
     std::string name_;
 };
@@ -158,11 +175,13 @@ void heavy_frame_section(int repeats) {
     screen->swap();
 
     std::vector<double> frame_cpu, swap_wall, swap_cpu, log_cpu, log_swap_cpu, queue_cpu, flush_cpu, peer_cpu,
-        peer_present, peer_present_cpu, soft_cpu, paired;
+        peer_present, peer_present_cpu, soft_cpu, paired, through_cpu, through_paired;
     // Ours and SDL's in turns (ABAB), each in its own context made current before its timing starts, so
-    // that a change in the machine's load hits both alike.
-    sdl_peer peer;
+    // that a change in the machine's load hits both alike. The second peer draws as ours does, into a
+    // 640 x 480 picture that is then copied into the window.
+    sdl_peer peer(false), through(true);
     const bool peer_open = peer.open(log);
+    const bool through_open = peer_open && through.open(log);
     for (int i = 0; i < repeats; ++i) {
         screen->make_current();
         bench::restore_heavy_scene();
@@ -199,6 +218,14 @@ void heavy_frame_section(int repeats) {
         peer_present_cpu.push_back(thread_ms() - p0);
         paired.push_back((log_cpu.back() + log_swap_cpu.back()) /
                          (peer_cpu.back() + peer_present_cpu.back()));
+
+        if (!through_open) continue;
+        through.make_current();
+        c0 = thread_ms();
+        through.draw(log);
+        through.present();
+        through_cpu.push_back(thread_ms() - c0);
+        through_paired.push_back((log_cpu.back() + log_swap_cpu.back()) / through_cpu.back());
     }
     screen->make_current();
     // The software rasterizer on the same frame, for reference.
@@ -227,6 +254,7 @@ void heavy_frame_section(int repeats) {
         row(a.c_str(), peer_cpu);
         row("SDL_Renderer: SDL_RenderPresent (issues its queue), CPU", peer_present_cpu);
         row("SDL_Renderer: SDL_RenderPresent, wall", peer_present);
+        if (through_open) row("SDL_Renderer into a 640 x 480 target, copied to the window, CPU", through_cpu);
     } else {
         std::printf("  SDL_Renderer with SDL_RENDERER_ACCELERATED: none (%s)\n", SDL_GetError());
     }
@@ -242,6 +270,13 @@ void heavy_frame_section(int repeats) {
             sum_median(log_cpu, log_swap_cpu), sum_median(peer_cpu, peer_present_cpu),
             percentile(paired, 0.5), percentile(paired, 0.5) < 1 ? "met" : "not met");
     }
+    if (through_open)
+        std::printf(
+            "  ours / SDL_Renderer drawing into a 640 x 480 target as ours does, same turns: %.3f (medians"
+            " %.3f against %.3f ms; median of the pairs %.3f)\n",
+            (percentile(log_cpu, 0.5) + percentile(log_swap_cpu, 0.5)) / percentile(through_cpu, 0.5),
+            percentile(log_cpu, 0.5) + percentile(log_swap_cpu, 0.5), percentile(through_cpu, 0.5),
+            percentile(through_paired, 0.5));
     tools::goal("GL heavy frame CPU to swap, median", percentile(frame_cpu, 0.5), 0.5, "ms");
 }
 
