@@ -269,14 +269,14 @@ void heavy_frame_section(int repeats) {
             sum_median(log_cpu, log_swap_cpu) / sum_median(peer_cpu, peer_present_cpu),
             sum_median(log_cpu, log_swap_cpu), sum_median(peer_cpu, peer_present_cpu),
             percentile(paired, 0.5), percentile(paired, 0.5) < 1 ? "met" : "not met");
+        if (through_open)
+            std::printf(
+                "  ours / SDL_Renderer drawing into a 640 x 480 target as ours does, same turns: %.3f"
+                " (medians %.3f against %.3f ms; median of the pairs %.3f)\n",
+                sum_median(log_cpu, log_swap_cpu) / percentile(through_cpu, 0.5),
+                sum_median(log_cpu, log_swap_cpu), percentile(through_cpu, 0.5),
+                percentile(through_paired, 0.5));
     }
-    if (through_open)
-        std::printf(
-            "  ours / SDL_Renderer drawing into a 640 x 480 target as ours does, same turns: %.3f (medians"
-            " %.3f against %.3f ms; median of the pairs %.3f)\n",
-            (percentile(log_cpu, 0.5) + percentile(log_swap_cpu, 0.5)) / percentile(through_cpu, 0.5),
-            percentile(log_cpu, 0.5) + percentile(log_swap_cpu, 0.5), percentile(through_cpu, 0.5),
-            percentile(through_paired, 0.5));
     tools::goal("GL heavy frame CPU to swap, median", percentile(frame_cpu, 0.5), 0.5, "ms");
 }
 
