@@ -113,24 +113,20 @@ std::unique_ptr<looping_stream> looping_stream::open(const std::string &host_pat
 
 bool looping_stream::restart() {
     if (!reader_->rewind()) return false;
-    dead_ = false;
-    phase_ = 0;
-    primed_ = false;
-    prev_[0] = prev_[1] = next_[0] = next_[1] = 0;
-    block_frames_ = block_pos_ = 0;
+    at_ = position{};
     return true;
 }
 
 int looping_stream::read_source(float *out, int frames) {
     int done = 0;
     bool just_rewound = false;
-    while (done < frames && !dead_) {
+    while (done < frames && !at_.dead) {
         const int got = reader_->read(out + 2 * done, frames - done);
         if (got > 0) {
             done += got;
             just_rewound = false;
         } else if (just_rewound || !reader_->rewind()) {
-            dead_ = true;  // nothing to play even from the start
+            at_.dead = true;  // nothing to play even from the start
         } else {
             just_rewound = true;
         }
@@ -139,35 +135,35 @@ int looping_stream::read_source(float *out, int frames) {
 }
 
 bool looping_stream::next_source_frame(float frame[2]) {
-    if (block_pos_ == block_frames_) {
+    if (at_.block_pos == at_.block_frames) {
         constexpr int block = 1024;
         block_.resize(2 * block);
-        block_frames_ = read_source(block_.data(), block);
-        block_pos_ = 0;
-        if (block_frames_ == 0) return false;
+        at_.block_frames = read_source(block_.data(), block);
+        at_.block_pos = 0;
+        if (at_.block_frames == 0) return false;
     }
-    frame[0] = block_[2 * block_pos_];
-    frame[1] = block_[2 * block_pos_ + 1];
-    ++block_pos_;
+    frame[0] = block_[2 * at_.block_pos];
+    frame[1] = block_[2 * at_.block_pos + 1];
+    ++at_.block_pos;
     return true;
 }
 
 int looping_stream::read(float *out, int frames) {
     if (!resampling_) return read_source(out, frames);
-    if (!primed_) {
-        if (!next_source_frame(prev_) || !next_source_frame(next_)) return 0;
-        primed_ = true;
+    if (!at_.primed) {
+        if (!next_source_frame(at_.prev) || !next_source_frame(at_.next)) return 0;
+        at_.primed = true;
     }
     for (int i = 0; i < frames; ++i) {
-        const auto t = static_cast<float>(phase_);
-        out[2 * i] = prev_[0] + (next_[0] - prev_[0]) * t;
-        out[2 * i + 1] = prev_[1] + (next_[1] - prev_[1]) * t;
-        phase_ += step_;
-        while (phase_ >= 1.0) {
-            phase_ -= 1.0;
-            prev_[0] = next_[0];
-            prev_[1] = next_[1];
-            if (!next_source_frame(next_)) return i + 1;
+        const auto t = static_cast<float>(at_.phase);
+        out[2 * i] = at_.prev[0] + (at_.next[0] - at_.prev[0]) * t;
+        out[2 * i + 1] = at_.prev[1] + (at_.next[1] - at_.prev[1]) * t;
+        at_.phase += step_;
+        while (at_.phase >= 1.0) {
+            at_.phase -= 1.0;
+            at_.prev[0] = at_.next[0];
+            at_.prev[1] = at_.next[1];
+            if (!next_source_frame(at_.next)) return i + 1;
         }
     }
     return frames;

@@ -58,17 +58,21 @@ class looping_stream {
     bool next_source_frame(float frame[2]);
 
     std::unique_ptr<vorbis_reader> reader_;
-    bool dead_ = false;
     // Linear resampling when the file's rate is not `to_rate`.
     bool resampling_ = false;
-    double step_ = 1;   // source frames per output frame
-    double phase_ = 0;  // position between prev_ and next_, 0..1
-    bool primed_ = false;
-    float prev_[2] = {};
-    float next_[2] = {};
+    double step_ = 1;  // source frames per output frame
+    // Where the stream stands; a restart sets all of it back as it was when opened.
+    struct position {
+        bool dead = false;
+        double phase = 0;  // between prev and next, 0..1
+        bool primed = false;
+        float prev[2] = {};
+        float next[2] = {};
+        int block_frames = 0;  // frames decoded into block_, and the next of them to give
+        int block_pos = 0;
+    };
+    position at_;
     std::vector<float> block_;
-    int block_frames_ = 0;
-    int block_pos_ = 0;
 };
 
 // The whole file as interleaved stereo frames at `to_rate`; empty when it cannot be read.
