@@ -108,6 +108,9 @@ std::string script_line(int frame, const platform::input_event &e) {
         case kind::close:
             s << "close";
             break;
+        case kind::joy_gone:
+            s << "joygone";
+            break;
     }
     return s.str();
 }

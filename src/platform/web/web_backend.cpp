@@ -68,8 +68,6 @@ enum event_kind {
     ev_joy_gone = 7
 };
 
-constexpr int joy_buttons = 32;  // the joystick buttons the game's input counts
-
 class web final : public backend {
   public:
     explicit web(bool stepped) : stepped_(stepped) {}
@@ -128,16 +126,6 @@ class web final : public backend {
     }
 
   private:
-    // The pad on port 0 was pulled out: the axes at rest, no button held and no press left over.
-    static void release_joystick() {
-        for (int b = 0; b < joy_buttons; ++b) {
-            input_joy_button(b, false);
-            joy_hit(b, 0);
-        }
-        input_joy_axis(0, 0.0f);
-        input_joy_axis(1, 0.0f);
-    }
-
     void take_events() {
         std::array<int, 3> e{};
         while (sb_next_event(e.data()) != 0) {
@@ -158,7 +146,7 @@ class web final : public backend {
                     input_joy_axis(e[1], static_cast<float>(e[2]) / 1e6f);
                     break;
                 case ev_joy_gone:
-                    release_joystick();
+                    input_joy_gone();
                     break;
                 case ev_close:
                     close_ = true;
