@@ -54,9 +54,10 @@ bool headless::window_inactive() {
 
 bool headless::close_requested() { return std::exchange(close_pending_, false); }
 
-headless &install_headless() {
+headless &install_headless() { return install_headless(std::make_unique<headless>()); }
+
+headless &install_headless(std::unique_ptr<headless> b) {
     reset_core();
-    auto b = std::make_unique<headless>();
     headless &ref = *b;
     install_backend(std::move(b));
     set_logging(true);

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-class headless final : public backend {
+class headless : public backend {
   public:
     // Delivers the event after the given frame has been presented (at once if it already was).
     void schedule(int frame, input_event e);
@@ -72,7 +72,8 @@ class headless final : public backend {
     bool mixing_ = true;
 };
 
-// Resets the core, installs a fresh headless backend with the logs on, and returns it.
+// Resets the core, installs a fresh headless backend (or the one given) with the logs on, and returns it.
 headless &install_headless();
+headless &install_headless(std::unique_ptr<headless> b);
 
 }  // namespace platform
