@@ -128,7 +128,11 @@ snapshot take_snapshot(const state_printer &printer) {
     s.close_waiting = close_waiting;
     s.rnd = platform::rnd_state();
     s.input = platform::input_now();
+    // Of the mixer's channels only the music's can still be reached by the game: an effect's channel is
+    // forgotten as soon as it is started. The ids to come are the other thing the game sees of it.
     s.mixer = platform::mixer_now();
+    std::erase_if(s.mixer.channels,
+                  [](const platform::channel_picture &c) { return c.id != music_channel.id; });
     s.drawing = platform::drawing_now();
     s.unplayable_sounds = platform::unplayable_sounds();
     s.music_track = printer.music_track();

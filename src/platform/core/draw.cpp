@@ -23,6 +23,7 @@ struct draw_globals {
     std::int32_t font = 0;
     int auto_flags = 0;
     bool auto_mid_handle = false;
+    bool nothing_drawn = false;  // draw_nothing: a text is not even laid out
 };
 
 draw_globals &globals() {
@@ -203,6 +204,7 @@ class nothing final : public renderer {
 void draw_nothing() {
     static nothing n;
     use_renderer(&n);
+    globals().nothing_drawn = true;
 }
 
 frame_buffer &back_buffer() {
@@ -285,6 +287,7 @@ void draw_rect(float x, float y, float width, float height) {
 
 void draw_text(std::string_view text, float x, float y) {
     platform::log_draw(platform::draw_op::text, 0, 0, x, y, 0, 0, text);
+    if (globals().nothing_drawn) return;
     const std::vector<platform::placed_glyph> glyphs = platform::layout_text(globals().font, text);
     if (glyphs.empty()) return;
     platform::active_renderer().text(globals().font, glyphs, x, y, globals().state);
