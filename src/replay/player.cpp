@@ -101,7 +101,7 @@ std::unique_ptr<watcher> watcher::start(const recording &r, std::string &why) {
 
 bool watcher::step() {
     constexpr int fast = 8;                 // frames a shown frame while the right arrow is held
-    constexpr int hold_after_end = 2 * 60;  // shown frames the last picture stays
+    constexpr int hold_after_end = 3 * 60;  // shown frames after the end
     if (platform::viewer_key_hit(key_escape) != 0 || platform::active_backend().close_requested()) {
         platform::hold_sound(true);
         return false;
@@ -110,11 +110,20 @@ bool watcher::step() {
         paused_ = !paused_;
         platform::hold_sound(paused_);
     }
-    if (paused_ || player_->over()) {
-        if (player_->over() && ++held_after_end_ > hold_after_end) {
+    if (player_->over()) {
+        if (++held_after_end_ > hold_after_end) {
             platform::hold_sound(true);
             return false;
         }
+        // A game that ended in its game over goes on to show it (it waits for a click that never comes);
+        // any other end holds its last picture.
+        if (game_state == screen_game_over)
+            run_frame();
+        else
+            platform::active_backend().present(platform::back_buffer());
+        return true;
+    }
+    if (paused_) {
         platform::active_backend().present(platform::back_buffer());
         return true;
     }

@@ -63,8 +63,8 @@ class player {
 std::optional<verdict> verify(const recording &r, std::string &why);
 
 // Shows a recording in the window of the installed backend, one shown frame per step: Space pauses and
-// goes on, the right arrow held plays 8 frames a shown frame, Escape or a close request leaves. The last
-// picture stays a moment after the end.
+// goes on, the right arrow held plays 8 frames a shown frame, Escape or a close request leaves. After the
+// end the game-over screen (or the last picture) shows for three seconds.
 class watcher {
   public:
     static std::unique_ptr<watcher> start(const recording &r, std::string &why);
