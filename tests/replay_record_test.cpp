@@ -298,3 +298,57 @@ TEST(replay_recording, a_pointer_kept_in_the_picture_when_recorded_is_kept_there
     std::string why;
     EXPECT_EQ(replay::verify(unbounded, why)->what, replay::verdict::kind::out_of_step);
 }
+
+TEST(replay_watching, space_pauses_the_right_arrow_plays_eight_frames_a_frame_and_escape_leaves) {
+    session s;
+    s.click_row(0);
+    play_a_while(s, 300, 8);
+    s.send({kind::key, key_escape, -1});
+    s.frames(2);
+    ASSERT_EQ(s.games.size(), 1u);
+
+    platform::headless &h = platform::install_headless();
+    std::string why;
+    std::unique_ptr<replay::watcher> w = replay::watcher::start(s.games[0], why);
+    ASSERT_TRUE(w) << why;
+    // Each row: what the viewer does before a shown frame, and the recording's frame shown after it.
+    struct {
+        std::function<void()> viewer;
+        int frame;
+    } steps[] = {
+        {[] {}, 1},
+        {[] {}, 2},
+        {[&] { h.press_key(key_space); }, 2},  // paused
+        {[] {}, 2},
+        {[&] { h.press_key(key_space); }, 3},  // going on
+        {[&] { h.key(key_arrow_right, true); }, 11},
+        {[] {}, 19},
+        {[&] { h.key(key_arrow_right, false); }, 20},
+        {[&] { h.key(key_left_ctrl, true); }, 21},  // the viewer's keys never reach the game
+    };
+    for (const auto &st : steps) {
+        st.viewer();
+        ASSERT_TRUE(w->step());
+        EXPECT_EQ(platform::tape_frame(), st.frame);
+    }
+    EXPECT_FALSE(key_down(key_left_ctrl));
+    h.press_key(key_escape);
+    EXPECT_FALSE(w->step());
+}
+
+TEST(replay_watching, after_the_end_the_game_over_shows_for_three_seconds) {
+    session s;
+    s.click_row(2);
+    s.click_row(0);
+    for (int f = 0; f < 20000 && game_state != screen_game_over; ++f) s.frame();
+    ASSERT_EQ(s.games.size(), 1u);
+    platform::install_headless();
+    std::string why;
+    std::unique_ptr<replay::watcher> w = replay::watcher::start(s.games[0], why);
+    ASSERT_TRUE(w) << why;
+    int shown = 0;
+    while (w->step()) ++shown;
+    EXPECT_EQ(shown, s.games[0].frames + 3 * 60);
+    EXPECT_EQ(game_state, screen_game_over);
+    EXPECT_EQ(over_delay, 200 - 3 * 60);  // the game-over screen went on, waiting for its delay
+}
