@@ -2,8 +2,8 @@
 // value it cannot read whole and remembers that it failed.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,7 +20,11 @@ class byte_writer {
     void u64(std::uint64_t v) { fixed(v, 8); }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
-    void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
+    void f32(float v) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);  // the bits as they are (the browser's library has no bit_cast)
+        u32(bits);
+    }
     // Seven bits a byte, the low ones first; the top bit says another byte follows.
     void var(std::uint64_t v) {
         for (; v >= 0x80; v >>= 7) u8(static_cast<unsigned>(v & 0x7F) | 0x80);
@@ -57,7 +61,12 @@ class byte_reader {
     std::uint64_t u64() { return fixed(8); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int64_t i64() { return static_cast<std::int64_t>(u64()); }
-    float f32() { return std::bit_cast<float>(u32()); }
+    float f32() {
+        const std::uint32_t bits = u32();
+        float v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
     std::uint64_t var() {
         std::uint64_t v = 0;
         for (int shift = 0; shift < 64; shift += 7) {
