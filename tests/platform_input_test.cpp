@@ -233,7 +233,6 @@ TEST_F(input_tape, each_event_is_taped_with_the_frames_presented_before_it) {
               (std::vector<std::string>{word(0, kind::key, key_space, 1), word(1, kind::key, key_space, 0),
                                         word(1, kind::mouse_button, mouse_left, 1),
                                         word(3, kind::joy_button, 3, 1)}));
-    EXPECT_FALSE(platform::taping());
     // The game saw them all.
     EXPECT_FALSE(key_down(key_space));
     EXPECT_TRUE(mouse_down(mouse_left));

@@ -155,13 +155,11 @@ struct taped_event {
 };
 void start_taping();
 std::vector<taped_event> stop_taping();  // what was recorded; the tape is off afterwards
-bool taping();
 // Playing: the game's input comes from the events, each fed once its frame has been presented (frame 0
 // at once), window_inactive and close_requested answer as recorded, and move_mouse moves only the
 // game's pointer, kept in the picture when the recording backend kept it there. What the backend feeds
 // meanwhile goes to the viewer's input instead. stop_taping() ends it.
 void play_tape(std::vector<taped_event> events, bool pointer_bounded);
-bool tape_playing();
 int tape_frame();  // frames presented since the tape began
 // The frame loop's side of the tape (core/backend.cpp): around each present, and the window's answers.
 void tape_frame_begins();

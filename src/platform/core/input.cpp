@@ -201,8 +201,6 @@ std::vector<taped_event> stop_taping() {
     return events;
 }
 
-bool taping() { return tape().now == tape_state::mode::recording; }
-
 void play_tape(std::vector<taped_event> events, bool pointer_bounded) {
     tape() = tape_state{};
     tape_state &t = tape();
@@ -212,8 +210,6 @@ void play_tape(std::vector<taped_event> events, bool pointer_bounded) {
     viewer() = input_picture{};
     tape_frame_presented();  // what came before the first frame
 }
-
-bool tape_playing() { return tape().now == tape_state::mode::playing; }
 
 int tape_frame() { return tape().frame; }
 
