@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every golden replay run through the WebAssembly runner under Node gives the very digests the native
 # runner recorded, frame for frame; and recordings cross between the two: each golden game recorded by
-# one runner verifies with the same line in the other, as does the recording of the real game that the
-# end-to-end test leaves (when it has run).
+# the native runner, and one recorded under Node, verify with the same line in both, as does the
+# recording of the real game that the end-to-end test leaves (when it has run).
 #   tests/web/node-replays.sh [SIM [NATIVE_SIM]]   SIM: the Node wrapper (default
 #                                                 build/wasm/tools/sim/saltburst-sim-node), NATIVE_SIM:
 #                                                 default build/release/tools/sim/saltburst-sim
@@ -41,7 +41,9 @@ if [ -x "$native" ]; then
   for script in tests/replays/*.txt; do
     name=$(basename "$script" .txt)
     seed=$(grep -o -m1 'seed [0-9]*' "$script" | awk '{print $2}')
-    for runner in native node; do
+    runners=(native)
+    [ "$name" = dizzyburst ] && runners+=(node)  # a whole game under Node: one is enough, and slow
+    for runner in "${runners[@]}"; do
       run=$native
       [ $runner = node ] && run=$sim
       mkdir -p "$work/$runner-$name"
