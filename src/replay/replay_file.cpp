@@ -222,7 +222,9 @@ read_result read(std::span<const unsigned char> bytes, bool whole) {
     const std::uint64_t events_size = b.var();
     const std::uint64_t event_count = b.var();
     const std::uint64_t packed_size = b.var();
-    if (!b.ok() || events_size > max_events_size || event_count > events_size || packed_size > b.left())
+    // Deflate packs at most 1032 bytes into one, so a larger claim is no deflated stream of ours.
+    if (!b.ok() || events_size > max_events_size || event_count > events_size || packed_size > b.left() ||
+        events_size > 1032 * packed_size + 64)
         return refuse("damaged: the events are out of bounds");
     const std::span<const unsigned char> packed = b.raw(static_cast<std::size_t>(packed_size));
     const std::uint64_t check_count = b.var();
