@@ -249,6 +249,11 @@ case "$mode" in
     shot "signal-$screen_name"
     kill -s "$sig" "$pid"
     if [ "$screen_name" = over ]; then finish music-off; else finish; fi
+    # A game the signal ended (or that ended before it) was recorded; none was played before the menu.
+    recorded=0
+    [ -d data/replays ] && recorded=$(find data/replays -name '*.sbr' | wc -l)
+    case "$screen_name" in splash | menu) want=0 ;; *) want=1 ;; esac
+    [ "$recorded" -eq "$want" ] || fail "$recorded recordings kept, $want expected"
     echo "e2e ${width}x${height}: SIG$sig on the $screen_name screen: exit 0, music stopped, best scores written:$scores"
     ;;
 esac
