@@ -1,6 +1,7 @@
-// The browser backend: the software rasterizer's picture shown through a WebGL texture, frames paced
-// by requestAnimationFrame, DOM and Gamepad input, the mixer fed to Web Audio at the device's rate,
-// and the best-score file kept in IndexedDB. The JavaScript half lives in web_pre.js.
+// The browser backend: the software rasterizer's picture handed to the page (WebGL or a 2D canvas),
+// frames paced by requestAnimationFrame, DOM, touch and Gamepad input, the mixer fed to Web Audio at the
+// device's rate, and the best-score file kept in the browser's storage. The JavaScript half lives in
+// web_pre.js.
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -109,6 +110,15 @@ class web final : public backend {
         return sb_hidden() != 0;
     }
 
+    void take_input() { take_events(); }
+
+    void discard_presses() {
+        take_events();
+        flush_keys();
+        flush_mouse();
+        for (int b = 0; b < joy_buttons; ++b) joy_hit(b, 0);
+    }
+
     bool close_requested() override { return std::exchange(close_, false); }
     std::int64_t millisecs() override { return static_cast<std::int64_t>(sb_now()); }
     void delay(int milliseconds) override {
@@ -188,7 +198,13 @@ void install_web_backend(bool stepped) {
     install_backend(std::move(b));
 }
 
-bool frame_due(double time) { return sb_tick(time) != 0; }
+bool frame_due(double time) {
+    if (sb_tick(time) == 0) return false;
+    // The page's events arrive between animation frames, never during one: taken in now, the frame
+    // about to run sees them, as a desktop frame sees what its present took in after the wait.
+    if (installed_web != nullptr) installed_web->take_input();
+    return true;
+}
 
 void frame_done() { sb_tick_done(); }
 
@@ -199,6 +215,12 @@ void top_up_audio() {
 bool play_track_ready() { return sb_music_ready("play") != 0; }
 
 void wait_for_play_track() { sb_wait_play_track(); }
+
+void discard_presses() {
+    if (installed_web != nullptr) installed_web->discard_presses();
+}
+
+void sync_saves() { sb_sync_saves(); }
 
 double take_owed_delay_ms() {
     if (installed_web == nullptr) return 0;
