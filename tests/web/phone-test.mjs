@@ -79,23 +79,27 @@ const open = async (browser, name, viewport) => {
     {timeout: timeout, polling: 50}, what, value).then(() => true, () => false);
   g.shown = (id) => page.$eval(id, (e) => getComputedStyle(e).display !== 'none');
   g.shot = (file) => page.screenshot({path: path.join(out, `${file}.png`)});
-  // Fingers on the screen by id, each at a CSS point; every change sends all of them, as a screen does.
+  // Fingers on the screen by id, each at a CSS point; every change sends all of them, as a screen does,
+  // stamped with the time it happens (a tap's end 40 ms after its start, however busy the machine).
   const down = new Map();
-  const send = (type) => cdp.send('Input.dispatchTouchEvent', {type: type, touchPoints: [...down].map(
-    ([id, p]) => ({x: p[0], y: p[1], id: id, radiusX: 4, radiusY: 4, force: 1}))});
+  const send = (type, at = Date.now() / 1000) => cdp.send('Input.dispatchTouchEvent', {type: type,
+    timestamp: at, touchPoints: [...down].map(([id, p]) => ({x: p[0], y: p[1], id: id, radiusX: 4,
+      radiusY: 4, force: 1}))});
   g.touch = (id, x, y) => {
     const type = down.has(id) ? 'touchMove' : 'touchStart';
     down.set(id, [x, y]);
     return send(type);
   };
-  g.lift = (id) => {
+  g.lift = (id, at) => {
     down.delete(id);
-    return send('touchEnd');
+    return send('touchEnd', at);
   };
   g.tap = async (x, y, id = 9) => {
-    await g.touch(id, x, y);
+    const at = Date.now() / 1000;
+    down.set(id, [x, y]);
+    await send('touchStart', at);
     await ms(40);
-    await g.lift(id);
+    await g.lift(id, at + 0.04);
   };
   // A point of the game's 640 x 480 picture on the page, in CSS pixels.
   g.at = (gx, gy) => page.evaluate((x, y) => {
@@ -288,17 +292,33 @@ try {
   await a.lift(1);
   await a.waitFrames(3);
   check(await a.game(3) === turned0, 'dragging the cursor with a finger does not turn it');
+  // How far a pad turns the cursor against the frames the game saw it held (each frame's start takes the
+  // page's events in): 4 degrees a frame, as a held button turns it, give or take a wrap past 0.
+  await a.page.evaluate(() => {
+    window.sbHeld = {};
+    for (const id of ['pad-left', 'pad-right']) {
+      const e = document.getElementById(id);
+      e.addEventListener('pointerdown', () => {
+        window.sbHeld = {from: Module.sbFrameTimes.length};
+      }, true);
+      e.addEventListener('pointerup', () => {
+        window.sbHeld.frames = Module.sbFrameTimes.length - window.sbHeld.from;
+      }, true);
+    }
+  });
   const turn = async (pad) => {
     const before = await a.game(3);
     await a.touch(2, ...await a.pad(pad));
     await a.waitFrames(10);
     await a.lift(2);
     await a.waitFrames(2);
-    return ((await a.game(3)) - before + 360) % 360;
+    const turned = ((await a.game(3)) - before + 540) % 360 - 180;
+    return {turned: turned, frames: await a.page.evaluate(() => window.sbHeld.frames)};
   };
   const left = await turn('#pad-left'), right = await turn('#pad-right');
-  check(left >= 360 - 4 * 14 && left <= 360 - 4 * 8 && right >= 4 * 8 && right <= 4 * 14,
-    `a held pad turns the cursor as a held button does (left ${left - 360}, right ${right} degrees)`);
+  check(left.frames >= 10 && Math.abs(left.turned + 4 * left.frames) <= 4 &&
+    right.frames >= 10 && Math.abs(right.turned - 4 * right.frames) <= 4,
+  `a held pad turns the cursor as a held button does, 4 degrees a frame (${JSON.stringify([left, right])})`);
   check(await chase(a, true, 40), `"Saltburst!" played with drags and the turn pads pops a bubble (score ${
     await a.game(2)})`);
   await a.shot('phone-saltburst');

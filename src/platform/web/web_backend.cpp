@@ -110,7 +110,37 @@ class web final : public backend {
         return sb_hidden() != 0;
     }
 
-    void take_input() { take_events(); }
+    // Feeds the game's input with what the page has queued since it was last asked.
+    void take_events() {
+        std::array<int, 3> e{};
+        while (sb_next_event(e.data()) != 0) {
+            switch (e[0]) {
+                case ev_key:
+                    input_key(e[1], e[2] != 0);
+                    break;
+                case ev_button:
+                    input_mouse_button(e[1], e[2] != 0);
+                    break;
+                case ev_move:
+                    input_mouse_position(e[1], e[2]);
+                    break;
+                case ev_joy_button:
+                    input_joy_button(e[1], e[2] != 0);
+                    break;
+                case ev_joy_axis:
+                    input_joy_axis(e[1], static_cast<float>(e[2]) / 1e6f);
+                    break;
+                case ev_joy_gone:
+                    release_joystick();
+                    break;
+                case ev_close:
+                    close_ = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
 
     void discard_presses() {
         take_events();
@@ -148,37 +178,6 @@ class web final : public backend {
         input_joy_axis(1, 0.0f);
     }
 
-    void take_events() {
-        std::array<int, 3> e{};
-        while (sb_next_event(e.data()) != 0) {
-            switch (e[0]) {
-                case ev_key:
-                    input_key(e[1], e[2] != 0);
-                    break;
-                case ev_button:
-                    input_mouse_button(e[1], e[2] != 0);
-                    break;
-                case ev_move:
-                    input_mouse_position(e[1], e[2]);
-                    break;
-                case ev_joy_button:
-                    input_joy_button(e[1], e[2] != 0);
-                    break;
-                case ev_joy_axis:
-                    input_joy_axis(e[1], static_cast<float>(e[2]) / 1e6f);
-                    break;
-                case ev_joy_gone:
-                    release_joystick();
-                    break;
-                case ev_close:
-                    close_ = true;
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-
     bool stepped_ = false;
     double owed_ms_ = 0;
     bool close_ = false;
@@ -202,7 +201,7 @@ bool frame_due(double time) {
     if (sb_tick(time) == 0) return false;
     // The page's events arrive between animation frames, never during one: taken in now, the frame
     // about to run sees them, as a desktop frame sees what its present took in after the wait.
-    if (installed_web != nullptr) installed_web->take_input();
+    if (installed_web != nullptr) installed_web->take_events();
     return true;
 }
 

@@ -1,8 +1,9 @@
-// The browser page's main(): installs the web backend and runs the game's main routine. The page calls
-// it once the player has clicked the cover, the saved best scores are loaded and the intro music is
-// here. Built stepped (SALTBURST_WEB_STEPPED), the browser's animation frames drive the routine one step
-// at a time; otherwise it runs as written, each frame's wait handing control back to the browser
-// (Asyncify).
+// The browser page's main(): installs the web backend and runs the game's main routine; and what the
+// page asks of the game besides: to keep its best scores when the page is hidden or closing, and, for
+// its tests, what the game shows. The page calls main() once the player has clicked the cover, the
+// saved best scores are loaded and the intro music is here. Built stepped (SALTBURST_WEB_STEPPED), the
+// browser's animation frames drive the routine one step at a time; otherwise it runs as written, each
+// frame's wait handing control back to the browser (Asyncify).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 

@@ -377,8 +377,7 @@ Module.sbStartAudio = function() {
   const ctx = Module.sbAudioContext || (Context ? new Context() : null);
   if (!ctx) return;
   // What the page keeps queued: 50 ms beyond what the device takes at a time.
-  const a = {ctx: ctx, pushed: 0, peak: 0, played: 0, target: 0, kind: '', queued: () => 0,
-    push: () => {}};
+  const a = {ctx: ctx, pushed: 0, peak: 0, target: 0, kind: '', queued: () => 0, push: () => {}};
   Module.sbAudio = a;
   if (ctx.audioWorklet && window.AudioWorkletNode && window.Blob && window.URL) {
     Module.sbStartWorklet(a).catch(() => Module.sbStartScriptProcessor(a));
@@ -404,6 +403,7 @@ Module.sbStartWorklet = function(a) {
   const waiting = [];
   let node = null;
   a.kind = 'worklet';
+  a.played = 0;
   a.target = 512 + Math.round(ctx.sampleRate * 0.05);
   a.queued = () => Math.max(0, a.pushed - a.played);
   a.push = (left, right) => {
@@ -453,7 +453,6 @@ Module.sbStartScriptProcessor = function(a) {
         l[i] = r[i] = 0;
       }
     }
-    a.played += l.length;
   };
   node.connect(ctx.destination);
 };
