@@ -9,6 +9,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
+import {pace} from './pace.mjs';
+
 const [url, out] = process.argv.slice(2);
 fs.mkdirSync(out, {recursive: true});
 let failures = 0, passes = 0;
@@ -18,15 +20,6 @@ const check = (ok, what) => {
   else ++failures;
 };
 const ms = (n) => new Promise((r) => setTimeout(r, n));
-
-// The frame pace of a run of animation-frame times: gaps p50 and p99, and the frames a 60 Hz pace missed.
-const pace = (times) => {
-  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
-  const at = (p) => gaps[Math.min(gaps.length - 1, Math.floor(p * gaps.length))];
-  const dropped = gaps.reduce((n, g) => n + Math.max(0, Math.round(g / (1000 / 60)) - 1), 0);
-  return {gap_p50_ms: +at(0.5).toFixed(2), gap_p99_ms: +at(0.99).toFixed(2), dropped: dropped,
-    of_frames: gaps.length + dropped};
-};
 
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
