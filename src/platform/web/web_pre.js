@@ -305,8 +305,8 @@ Module.sbSetStepped = function() {
   document.addEventListener('visibilitychange', () => {
     const a = Module.sbAudio;
     if (!a) return;
-    if (document.hidden) a.ctx.suspend();
-    else a.ctx.resume();
+    if (document.hidden) a.ctx.suspend().catch(() => {});
+    else a.ctx.resume().catch(() => {});
   });
 };
 
@@ -376,7 +376,6 @@ Module.sbStartAudio = function() {
   const Context = window.AudioContext || window.webkitAudioContext;
   const ctx = Module.sbAudioContext || (Context ? new Context() : null);
   if (!ctx) return;
-  // What the page keeps queued: 50 ms beyond what the device takes at a time.
   const a = {ctx: ctx, pushed: 0, peak: 0, target: 0, kind: '', queued: () => 0, push: () => {}};
   Module.sbAudio = a;
   if (ctx.audioWorklet && window.AudioWorkletNode && window.Blob && window.URL) {
@@ -384,13 +383,15 @@ Module.sbStartAudio = function() {
   } else {
     Module.sbStartScriptProcessor(a);
   }
-  ctx.resume();
+  ctx.resume().catch(() => {});
 };
 // A phone may stop the sound for a call or another app; it is taken up again once the page is seen
 // again, or at the player's next touch or key.
 Module.sbWakeAudio = function() {
   const a = Module.sbAudio;
-  if (a && a.ctx.state !== 'running' && a.ctx.state !== 'closed' && !document.hidden) a.ctx.resume();
+  if (a && a.ctx.state !== 'running' && a.ctx.state !== 'closed' && !document.hidden) {
+    a.ctx.resume().catch(() => {});
+  }
 };
 document.addEventListener('visibilitychange', () => {
   if (!document.hidden) Module.sbWakeAudio();
@@ -404,6 +405,7 @@ Module.sbStartWorklet = function(a) {
   let node = null;
   a.kind = 'worklet';
   a.played = 0;
+  // Queued: 50 ms beyond the worklet's word on what it has played, which comes every 512 frames.
   a.target = 512 + Math.round(ctx.sampleRate * 0.05);
   a.queued = () => Math.max(0, a.pushed - a.played);
   a.push = (left, right) => {
@@ -431,6 +433,7 @@ Module.sbStartScriptProcessor = function(a) {
   const left = new Float32Array(size), right = new Float32Array(size);
   let read = 0, count = 0;
   a.kind = 'script-processor';
+  // Queued: 50 ms beyond the 1024 frames the node takes at a time.
   a.target = 1024 + Math.round(ctx.sampleRate * 0.05);
   a.queued = () => count;
   a.push = (l, r) => {
