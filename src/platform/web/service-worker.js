@@ -1,5 +1,5 @@
 // The page's offline copy: every file of one build kept in a cache named for that build, and served from
-// it. The build stamps @SALTBURST_BUILD@ and @SALTBURST_FILES@ (the page's own address first).
+// it. The build stamps in its name and the list of its files (the page's own address first).
 'use strict';
 
 const build = '@SALTBURST_BUILD@';
