@@ -336,3 +336,28 @@ TEST_F(input_tape, a_played_pointer_keeps_to_the_picture_when_its_recording_did)
         platform::stop_taping();
     }
 }
+
+TEST_F(input_tape, events_between_frames_are_taped_so_and_played_after_the_frame_ends) {
+    platform::start_taping();
+    platform::input_key('A', true);  // after the pass that began the recording
+    present_frame();
+    platform::input_key('B', true);  // with frame 1's picture
+    platform::tape_frame_ended();
+    platform::input_key('C', true);  // after frame 1's exit test: a browser's page events
+    const std::vector<platform::taped_event> tape = platform::stop_taping();
+    ASSERT_EQ(tape.size(), 3u);
+    EXPECT_TRUE(tape[0].between_frames);
+    EXPECT_EQ(tape[0].frame, 0);
+    EXPECT_FALSE(tape[1].between_frames);
+    EXPECT_TRUE(tape[2].between_frames);
+    EXPECT_EQ(tape[2].frame, 1);
+
+    platform::reset_input();
+    platform::play_tape(tape, false);
+    EXPECT_TRUE(key_down('A'));
+    present_frame();
+    EXPECT_TRUE(key_down('B'));
+    EXPECT_FALSE(key_down('C'));  // the frame's exit test does not see it
+    platform::tape_frame_ended();
+    EXPECT_TRUE(key_down('C'));
+}

@@ -37,6 +37,7 @@ replay::recording sample() {
         {120, {kind::inactive, 37}},
         {150, {kind::close}},
         {150, {kind::key, 255, 0}},
+        {150, {kind::key, key_escape, -1}, true},
     };
     r.checks = {0x0123456789abcdefULL, 0xfedcba9876543210ULL, 42};  // frames 60, 120, 150
     return r;
@@ -79,6 +80,7 @@ TEST(replay_file, what_is_written_is_read_back_exactly) {
         EXPECT_EQ(b.events[i].event.a, r.events[i].event.a);
         EXPECT_EQ(b.events[i].event.b, r.events[i].event.b);
         EXPECT_EQ(b.events[i].event.value, r.events[i].event.value);
+        EXPECT_EQ(b.events[i].between_frames, r.events[i].between_frames);
     }
     // The header alone, as a listing reads it.
     const replay::read_result head = replay::decode_header(replay::encode(r));
@@ -111,6 +113,9 @@ TEST(replay_file, a_bad_file_is_refused_with_its_reason) {
     // An event for frame 5 after one for frame 9, written whole with a right checksum.
     replay::recording backwards = sample();
     backwards.events = {{9, {kind::key, 'A', -1}}, {5, {kind::key, 'B', -1}}};
+    // One that came with frame 7's picture after one that came after the frame had ended.
+    replay::recording inside_out = sample();
+    inside_out.events = {{7, {kind::key, 'A', -1}, true}, {7, {kind::key, 'B', -1}}};
     replay::recording other_version = sample();
     other_version.game_version = "0.9";
     struct {
@@ -129,6 +134,8 @@ TEST(replay_file, a_bad_file_is_refused_with_its_reason) {
          "damaged: " + std::to_string(n + 1) + " bytes where the replay has " + std::to_string(n)},
         {"an event before the previous one", replay::encode(backwards),
          "damaged: an event for frame 5 comes after one for frame 9"},
+        {"a frame's event after its end", replay::encode(inside_out),
+         "damaged: an event of frame 7 comes after the frame's end"},
         {"another mini game, resealed",
          resealed(with([](bytes &b) { b[15 + replay::game_version().size()] = 3; })),
          "damaged: no such mini game"},

@@ -48,8 +48,10 @@ class session {
             if (!frame()) return false;
         return true;
     }
-    // Input taken in with the next frame's picture, as a backend takes it in, and seen by the frame after.
+    // Input taken in with the next frame's picture, as a desktop takes it in, and seen by the frame after.
     void send(const platform::input_event &e) { g_.backend().schedule(g_.backend().frames() + 1, e); }
+    // Input taken in now, between frames, as a browser takes in its page's events.
+    void now(const platform::input_event &e) { platform::feed_input(e); }
     // A click on a menu row, acted on two frames on.
     void click_row(int row) {
         send({kind::move, 320, 262 + 25 * row});
@@ -351,4 +353,30 @@ TEST(replay_watching, after_the_end_the_game_over_shows_for_three_seconds) {
     EXPECT_EQ(shown, s.games[0].frames + 3 * 60);
     EXPECT_EQ(game_state, screen_game_over);
     EXPECT_EQ(over_delay, 200 - 3 * 60);  // the game-over screen went on, waiting for its delay
+}
+
+TEST(replay_recording, input_taken_in_between_frames_plays_back_there) {
+    // As in a browser: every event comes between frames, Escape too, whose frame's exit test is the
+    // next one's; some come with the frames' pictures as well.
+    session s;
+    s.click_row(0);
+    for (int f = 0; f < 300; ++f) {
+        if (!bubble_list.empty() && f % 2 == 0) {
+            const bubble_tag &b = bubble_list.front();
+            s.now({kind::move, static_cast<int>(b.x) + f % 5, static_cast<int>(b.y) - f % 3});
+        }
+        if (f % 13 == 0) s.now({kind::mouse_button, mouse_left, -1});
+        if (f % 29 == 0) s.send({kind::key, key_left_alt, f % 58 == 0 ? 1 : 0});
+        s.frame();
+    }
+    s.now({kind::key, key_escape, 1});
+    s.now({kind::key, key_escape, 0});
+    s.frames(2);
+    ASSERT_EQ(s.games.size(), 1u);
+    EXPECT_EQ(s.games[0].end, replay::game_end::escape);
+    EXPECT_EQ(s.games[0].frames, 301);
+    replay::verdict v;
+    const state_lines back = play_back(*replay::decode(replay::encode(s.games[0])).replay, &v);
+    EXPECT_EQ(back, s.states[0]);
+    EXPECT_EQ(v.line(), "ok " + std::to_string(s.games[0].score) + " 301");
 }

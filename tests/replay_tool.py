@@ -79,33 +79,33 @@ def decode_events(raw, count):
     r, frame, x, y, events = Reader(raw), 0, 0, 0, []
     for _ in range(count):
         head = r.take(1)[0]
-        delta = head >> 3
-        if delta == 31:
+        delta = head >> 4
+        if delta == 15:
             delta = r.svar()
         frame += delta
-        kind = KINDS[head & 7]
+        kind, between = KINDS[head & 7], bool(head & 8)
         if kind in ('key', 'click', 'joy'):
             v = r.var()
-            events.append([frame, kind, v // 3, v % 3 - 1])
+            events.append([frame, kind, v // 3, v % 3 - 1, between])
         elif kind == 'move':
             x += r.svar()
             y += r.svar()
-            events.append([frame, kind, x, y])
+            events.append([frame, kind, x, y, between])
         elif kind == 'joyaxis':
-            events.append([frame, kind, r.take(1)[0], r.fixed('f')])
+            events.append([frame, kind, r.take(1)[0], r.fixed('f'), between])
         elif kind == 'inactive':
-            events.append([frame, kind, r.var(), 0])
+            events.append([frame, kind, r.var(), 0, between])
         else:
-            events.append([frame, kind, 0, 0])
+            events.append([frame, kind, 0, 0, between])
     return events
 
 
 def encode_events(events):
     out, frame, x, y = bytearray(), 0, 0, 0
-    for f, kind, a, b in events:
+    for f, kind, a, b, between in events:
         delta, frame = f - frame, f
-        small = 0 <= delta < 31
-        out.append(KINDS.index(kind) | ((delta if small else 31) << 3))
+        small = 0 <= delta < 15
+        out.append(KINDS.index(kind) | (8 if between else 0) | ((delta if small else 15) << 4))
         if not small:
             out += svar(delta)
         if kind in ('key', 'click', 'joy'):
@@ -134,6 +134,11 @@ def encode(rep):
 
 
 def script_words(e):
+    words = event_words(e[:4])
+    return words + '  # between frames' if e[4] else words
+
+
+def event_words(e):
     frame, kind, a, b = e
     if kind in ('key', 'click', 'joy'):
         name = {'key': 'key', 'click': 'mouse', 'joy': 'joy'}[kind]
@@ -149,8 +154,11 @@ def script_words(e):
     return f'{frame} {kind}'
 
 
-def first_check(frame, frames):
-    """The first frame at or after `frame` whose state is checked (the state after a frame's events)."""
+def first_check(frame, between, frames):
+    """The first frame whose state is checked after an event of `frame`: that frame's own check sees an
+    event that came with its picture, not one that came between frames after it."""
+    if between:
+        frame += 1
     return min(-(-frame // 60) * 60, frames) if frame > 0 else min(60, frames)
 
 
@@ -160,11 +168,11 @@ def move_a_pixel(rep):
     events, frames = rep['events'], rep['frames']
     top = 60 if rep['mini'] == 2 else 120  # the play area's top in "Bladeburst!" and the others
     found = []
-    for i, (frame, kind, x, y) in enumerate(events):
+    for i, (frame, kind, x, y, between) in enumerate(events):
         if kind != 'move' or not (100 <= x < 540 and top <= y <= 400):
             continue
-        check = first_check(frame, frames)
-        later = [e for e in events[i + 1:] if e[0] <= check]
+        check = first_check(frame, between, frames)
+        later = [e for e in events[i + 1:] if e[0] < check or (e[0] == check and not e[4])]
         if any(e[1] == 'move' for e in later):
             continue
         clicked = any(e[1] == 'click' and e[3] != 0 for e in later)
@@ -195,7 +203,7 @@ def main(argv):
     elif change == 'version':
         rep['version'] = argv[5]
     elif change == 'backwards':
-        rep['events'] = [[9, 'key', 65, -1], [5, 'key', 66, -1]]
+        rep['events'] = [[9, 'key', 65, -1, False], [5, 'key', 66, -1, False]]
     elif change == 'move-a-pixel':
         check = move_a_pixel(rep)
         if check is None:

@@ -50,6 +50,9 @@ std::unique_ptr<player> player::start(const recording &r, bool state_only, std::
 
 bool player::frame() {
     if (over_) return false;
+    // What came after the previous frame's end, as the recording took it in (before the frame begins,
+    // so that between frames the game stands as it stood when recorded).
+    platform::tape_frame_ended();
     const bool going = run_frame();
     played_ = platform::tape_frame();
     platform::take_audio_trail(audio_);

@@ -70,6 +70,9 @@ class watcher {
     static std::unique_ptr<watcher> start(const recording &r, std::string &why);
     // One shown frame; false once the viewer leaves or the recording has ended.
     bool step();
+    // Whether the recording was played to its end, and how it played (as verifying would say).
+    bool played_through() const { return player_->over(); }
+    verdict result() const { return player_->result(); }
 
   private:
     explicit watcher(std::unique_ptr<player> p) : player_(std::move(p)) {}

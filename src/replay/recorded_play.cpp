@@ -11,18 +11,20 @@
 
 namespace replay {
 
-void game_recorder::frame_done(bool going) {
+bool game_recorder::frame_done(bool going) {
     recorder_.frame_done(going);
-    if (const std::optional<recording> r = recorder_.take_finished()) keep_recording(*r);
+    const std::optional<recording> r = recorder_.take_finished();
+    if (r) keep_recording(*r);
+    return r.has_value();
 }
 
-int recorded_game_main() {
+int recorded_game_main(const std::function<void()> &kept) {
     game_recorder recorder;
     startup();
     recorder.loop_begins();
     for (bool going = true; going;) {
         going = run_frame();
-        recorder.frame_done(going);
+        if (recorder.frame_done(going) && kept) kept();
     }
     shutdown();
     end_program();

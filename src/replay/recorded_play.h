@@ -2,6 +2,7 @@
 // ends, and a recording file watched in the game's window.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "replay/recorder.h"
@@ -13,14 +14,16 @@ namespace replay {
 class game_recorder {
   public:
     void loop_begins() { recorder_.loop_begins(); }
-    void frame_done(bool going);
+    // True when a game ended with this frame and its recording was kept.
+    bool frame_done(bool going);
 
   private:
     recorder recorder_;
 };
 
-// The game's main routine (start-up, the frame loop, shutdown, end_program) with every game recorded.
-int recorded_game_main();
+// The game's main routine (start-up, the frame loop, shutdown, end_program) with every game recorded;
+// `kept` is told of each recording kept.
+int recorded_game_main(const std::function<void()> &kept = {});
 
 // Shows the recording in the file on the installed backend until it ends or the viewer leaves, then
 // ends the program. A file that cannot be played is refused on standard error: exit code 2.

@@ -23,6 +23,7 @@ void recorder::loop_begins() {
 }
 
 void recorder::frame_done(bool going) {
+    platform::tape_frame_ended();
     platform::take_audio_trail(audio_);
     if (!on_) {
         printer_.note(audio_);

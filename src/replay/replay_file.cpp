@@ -3,9 +3,10 @@
 //   mini game (u8), date (i64), final score (i32), frames (u32), how it ended (u8), flags (u8),
 //   the snapshot (size, bytes), the events (their size, count, and deflated size, deflated bytes),
 //   the check values (count, u64 each), and a CRC-32 of every byte before it.
-// An event is a byte holding its kind (low 3 bits) and the frames since the previous event (high 5
-// bits; 31 says a number follows), then its values: a button its code and state, a move its distance
-// from the previous move, an axis its number and value, an inactive wait its count.
+// An event is a byte holding its kind (low 3 bits), whether it came between frames (bit 3) and the
+// frames since the previous event (high 4 bits; 15 says a number follows), then its values: a button its
+// code and state, a move its distance from the previous move, an axis its number and value, an inactive
+// wait its count.
 #include "replay/replay_file.h"
 
 #include <zlib.h>
@@ -29,7 +30,8 @@ constexpr std::size_t fixed_start = magic_size + 2 + 4;  // magic, format versio
 constexpr std::size_t max_snapshot = 1 << 20;
 constexpr std::size_t max_events_size = 64 << 20;
 constexpr std::int64_t value_limit = std::int64_t{1} << 24;
-constexpr unsigned delta_escape = 31;
+constexpr unsigned delta_escape = 15;
+constexpr unsigned between_bit = 8;
 
 constexpr unsigned kind_code(kind k) {
     switch (k) {
@@ -65,7 +67,8 @@ std::vector<unsigned char> encode_events(const std::vector<platform::taped_event
         const std::int64_t delta = static_cast<std::int64_t>(t.frame) - frame;
         frame = t.frame;
         const bool small = delta >= 0 && delta < delta_escape;
-        w.u8(kind_code(e.what) | (small ? static_cast<unsigned>(delta) : delta_escape) << 3);
+        w.u8(kind_code(e.what) | (t.between_frames ? between_bit : 0u) |
+             (small ? static_cast<unsigned>(delta) : delta_escape) << 4);
         if (!small) w.svar(delta);
         switch (e.what) {
             case kind::key:
@@ -100,9 +103,10 @@ std::string decode_events(std::span<const unsigned char> bytes, std::uint64_t co
     byte_reader r(bytes);
     std::int64_t frame = 0;
     std::int64_t x = 0, y = 0;
+    bool between = false;  // the previous event came between frames
     for (std::uint64_t n = 0; n < count; ++n) {
         const unsigned head = r.u8();
-        std::int64_t delta = head >> 3;
+        std::int64_t delta = head >> 4;
         if (delta == delta_escape) delta = r.svar();
         if (!r.ok()) return "the events are cut short";
         if (delta < 0) {
@@ -111,7 +115,11 @@ std::string decode_events(std::span<const unsigned char> bytes, std::uint64_t co
                    std::to_string(frame);
         }
         if (delta > frames - frame) return "an event comes after the last frame";
+        const bool now_between = (head & between_bit) != 0;
+        if (delta == 0 && between && !now_between)
+            return "an event of frame " + std::to_string(frame) + " comes after the frame's end";
         frame += delta;
+        between = now_between;
         platform::input_event e;
         e.what = kinds[head & 7];
         switch (e.what) {
@@ -154,7 +162,7 @@ std::string decode_events(std::span<const unsigned char> bytes, std::uint64_t co
                 break;
         }
         if (!r.ok()) return "the events are cut short";
-        out.push_back({static_cast<int>(frame), e});
+        out.push_back({static_cast<int>(frame), e, between});
     }
     if (!r.at_end()) return "bytes follow the last event";
     return "";

@@ -146,12 +146,15 @@ void restore_input(const input_picture &p);
 
 // The input tape. Recording: every event a backend feeds from now on is kept with the number of frames
 // presented since the tape began (events taken in with the picture of frame N are seen by frame N + 1),
-// and so are the window's answers that tell the game something: each query of window_inactive that
-// answered "inactive", and each close request the game took. The pointer the backend moves in answer to
-// the game's own move_mouse is not input (see backend::bounds_pointer).
+// and whether it came while the frame was still running (with its picture, before the frame's exit
+// test) or after the frame ended (between frames: a browser takes its page's events in there); and so are
+// the window's answers that tell the game something: each query of window_inactive that answered
+// "inactive", and each close request the game took. The pointer the backend moves in answer to the
+// game's own move_mouse is not input (see backend::bounds_pointer).
 struct taped_event {
     int frame = 0;
     input_event event;
+    bool between_frames = false;
 };
 void start_taping();
 std::vector<taped_event> stop_taping();  // what was recorded; the tape is off afterwards
@@ -164,6 +167,9 @@ int tape_frame();  // frames presented since the tape began
 // The frame loop's side of the tape (core/backend.cpp): around each present, and the window's answers.
 void tape_frame_begins();
 void tape_frame_presented();
+// The frame loop's pass has ended (its exit test done): recording, what comes until the next present
+// comes between frames; playing, what was recorded there is fed now.
+void tape_frame_ended();
 std::optional<bool> tape_window_inactive();  // the recorded answer while playing, else none
 std::optional<bool> tape_close_requested();
 void tape_window_answers(bool inactive, bool close);

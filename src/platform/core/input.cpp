@@ -54,8 +54,10 @@ struct tape_state {
     bool close_pending = false;  // playing: close_requested answers true once
     bool pointer_bounded = false;
     bool moving_for_game = false;  // the game's own move_mouse is with the backend
+    bool between_frames = false;   // the frame loop's pass has ended, the next present has not come
     // Recording: this frame's move and axis events, which later ones of the frame overwrite.
     int marks_frame = -1;
+    bool marks_between = false;
     std::optional<std::size_t> frame_move;
     std::array<std::optional<std::size_t>, 2> frame_axis;
 };
@@ -86,15 +88,16 @@ bool reaches_game(const input_event &e) {
     }
 }
 
-// Tapes a backend's event. Nothing reads the pointer or an axis between the events taken in after one
-// frame, so only the last position and the last reading of each axis in a frame are kept (in the place
-// of the first), and a move to where the pointer is already is none; a pulled-out pad sets the axes, so
-// readings before it stay apart from those after.
+// Tapes a backend's event. Nothing reads the pointer or an axis between the events taken in at one place
+// (with a frame's picture, or between frames), so only the last position and the last reading of each
+// axis there are kept (in the place of the first), and a move to where the pointer is already is none; a
+// pulled-out pad sets the axes, so readings before it stay apart from those after.
 void note(const input_event &e) {
     tape_state &t = tape();
     if (t.now != tape_state::mode::recording) return;
-    if (t.marks_frame != t.frame) {
+    if (t.marks_frame != t.frame || t.marks_between != t.between_frames) {
         t.marks_frame = t.frame;
+        t.marks_between = t.between_frames;
         t.frame_move.reset();
         t.frame_axis = {};
     }
@@ -113,7 +116,7 @@ void note(const input_event &e) {
         return;
     }
     if (mark) *mark = t.events.size();
-    t.events.push_back({t.frame, e});
+    t.events.push_back({t.frame, e, t.between_frames});
 }
 
 void apply(input_picture &s, const input_event &e) {
@@ -157,6 +160,23 @@ void apply(input_picture &s, const input_event &e) {
     }
 }
 
+// Feeds the recorded events up to the current frame; those that came between frames after it only when
+// `with_between` (the frame's pass has ended).
+void feed_recorded(bool with_between) {
+    tape_state &t = tape();
+    for (; t.next < t.events.size(); ++t.next) {
+        const taped_event &r = t.events[t.next];
+        if (r.frame > t.frame || (r.frame == t.frame && r.between_frames && !with_between)) break;
+        const input_event &e = r.event;
+        if (e.what == input_event::kind::inactive)
+            t.inactive_left += e.a;
+        else if (e.what == input_event::kind::close)
+            t.close_pending = true;
+        else
+            apply(state(), e);
+    }
+}
+
 // A backend's event: to the game (and the tape, while recording) or to the viewer.
 void take_in(const input_event &e) {
     if (!tape().moving_for_game) note(e);
@@ -193,6 +213,7 @@ void restore_input(const input_picture &p) { state() = p; }
 void start_taping() {
     tape() = tape_state{};
     tape().now = tape_state::mode::recording;
+    tape().between_frames = true;  // a recording starts after a pass of the frame loop
 }
 
 std::vector<taped_event> stop_taping() {
@@ -208,27 +229,26 @@ void play_tape(std::vector<taped_event> events, bool pointer_bounded) {
     t.events = std::move(events);
     t.pointer_bounded = pointer_bounded;
     viewer() = input_picture{};
-    tape_frame_presented();  // what came before the first frame
+    feed_recorded(true);  // what came before the first frame
 }
 
 int tape_frame() { return tape().frame; }
 
 void tape_frame_begins() {
-    if (tape().now != tape_state::mode::off) ++tape().frame;
+    tape_state &t = tape();
+    if (t.now == tape_state::mode::off) return;
+    ++t.frame;
+    t.between_frames = false;
 }
 
 void tape_frame_presented() {
+    if (tape().now == tape_state::mode::playing) feed_recorded(false);
+}
+
+void tape_frame_ended() {
     tape_state &t = tape();
-    if (t.now != tape_state::mode::playing) return;
-    for (; t.next < t.events.size() && t.events[t.next].frame <= t.frame; ++t.next) {
-        const input_event &e = t.events[t.next].event;
-        if (e.what == input_event::kind::inactive)
-            t.inactive_left += e.a;
-        else if (e.what == input_event::kind::close)
-            t.close_pending = true;
-        else
-            apply(state(), e);
-    }
+    if (t.now == tape_state::mode::recording) t.between_frames = true;
+    if (t.now == tape_state::mode::playing) feed_recorded(true);
 }
 
 std::optional<bool> tape_window_inactive() {
