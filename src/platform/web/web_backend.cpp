@@ -24,6 +24,7 @@ int sb_audio_rate();
 int sb_audio_wanted();  // frames the audio queue lacks to hold its target
 void sb_audio_push(const float *stereo, int frames);
 void sb_sync_saves();
+void sb_keep_replays();
 void sb_show_end();
 int sb_tick(double time);  // paces a stepped frame: 1 when this animation frame is the game's
 void sb_tick_done();
@@ -210,6 +211,8 @@ void discard_presses() {
 }
 
 void sync_saves() { sb_sync_saves(); }
+
+void keep_replays() { sb_keep_replays(); }
 
 double take_owed_delay_ms() {
     if (installed_web == nullptr) return 0;
