@@ -21,7 +21,7 @@ constexpr int row_quit_program = 5;
 constexpr int first_row_y = 250;
 constexpr int row_height = 25;
 
-const std::string version_line = "Saltburst v1.13  -  a Brinelark Games production";
+const std::string version_line = "Saltburst v" SALTBURST_VERSION "  -  a Brinelark Games production";
 
 // A centred text with its shadow 4 pixels right and 4 down.
 void row_text(const std::string &text, int y, int r, int g, int b) {
