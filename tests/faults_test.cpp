@@ -68,10 +68,10 @@ TEST(faults_hiscore, a_file_of_any_length_below_twelve_bytes_starts_every_best_a
         SCOPED_TRACE(length);
         testing_support::work_dir dir;
         write_bytes(score_file(), bytes(old_scores.begin(), old_scores.begin() + length));
-        for (player_tag &p : players) p.best_sc = 77;
+        for (player_tag &p : players) p.best_score = 77;
         hiscore_file(0);
         const std::array<int, 3> expected = length == 12 ? std::array{1, 2, 3} : std::array{0, 0, 0};
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(players[i].best_sc, expected[i]);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(players[i].best_score, expected[i]);
     }
 }
 
@@ -93,9 +93,9 @@ TEST(faults_hiscore, a_temporary_file_left_by_a_killed_run_is_never_read_and_nev
         write_bytes(temp_file(), c.left);
         fs::permissions(temp_file(), c.mode);
         testing_support::boot_here_past_splash();
-        EXPECT_EQ(players[0].best_sc, 1);
-        EXPECT_EQ(players[1].best_sc, 2);
-        players[0].best_sc = 1000;
+        EXPECT_EQ(players[0].best_score, 1);
+        EXPECT_EQ(players[1].best_score, 2);
+        players[0].best_score = 1000;
         shutdown();
         EXPECT_EQ(bytes_of(score_file()), new_scores);
         EXPECT_FALSE(fs::exists(temp_file()));
@@ -132,7 +132,7 @@ TEST(faults_hiscore, a_write_that_cannot_land_keeps_the_previous_file_whole) {
         SCOPED_TRACE(c.name);
         game g;
         write_bytes(score_file(), old_scores);
-        for (int i = 0; i < 3; ++i) players[i].best_sc = i == 0 ? 1000 : i + 1;
+        for (int i = 0; i < 3; ++i) players[i].best_score = i == 0 ? 1000 : i + 1;
         c.act();
         EXPECT_EQ(bytes_of(score_file()), old_scores);
         EXPECT_FALSE(fs::exists(temp_file()));
@@ -185,7 +185,7 @@ bool frames(int n) {
 bool play_a_while(platform::headless &h) {
     h.move(320, 262);  // "Start New Game"
     h.click(mouse_left);
-    if (!frames(2) || game_state != 2) return false;
+    if (!frames(2) || game_state != screen::play) return false;
     for (int i = 0; i < 150; ++i) {
         h.move(100 + (i * 37) % 440, 80 + (i * 53) % 300);
         if (i % 7 == 0) h.click(mouse_left);
@@ -193,10 +193,10 @@ bool play_a_while(platform::headless &h) {
         if (!run_frame()) return false;
     }
     h.press_key(key_space);
-    if (!frames(3) || game_state != 3) return false;
+    if (!frames(3) || game_state != screen::pause) return false;
     h.move(320, 262);  // "Resume This Game"
     h.click(mouse_left);
-    if (!frames(30) || game_state != 2) return false;
+    if (!frames(30) || game_state != screen::play) return false;
     h.press_key(key_escape);
     if (run_frame()) return false;
     shutdown();

@@ -52,8 +52,8 @@ bool game::frames(int n) {
     return true;
 }
 
-void game::start_play(int mini) {
-    mini_game = mini;
+void game::start_play(mini which) {
+    mini_game = which;
     player_tag::reset();
-    game_state = screen_play;
+    game_state = screen::play;
 }

@@ -6,10 +6,39 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "game.h"
 #include "platform/headless/headless.h"
+
+// The screens and mini games by name, in test messages and traces.
+inline std::ostream &operator<<(std::ostream &out, screen s) {
+    switch (s) {
+        case screen::start_up:
+            return out << "start-up";
+        case screen::play:
+            return out << "play";
+        case screen::pause:
+            return out << "pause menu";
+        case screen::title:
+            return out << "title menu";
+        case screen::game_over:
+            return out << "game over";
+    }
+    return out << "screen " << static_cast<int>(s);
+}
+inline std::ostream &operator<<(std::ostream &out, mini m) {
+    switch (m) {
+        case mini::saltburst:
+            return out << "Saltburst!";
+        case mini::dizzyburst:
+            return out << "Dizzyburst!";
+        case mini::bladeburst:
+            return out << "Bladeburst!";
+    }
+    return out << "mini game " << static_cast<int>(m);
+}
 
 namespace testing_support {
 
@@ -57,7 +86,7 @@ class game {
     bool frame();
     bool frames(int n);
     // Starts a fresh game of the given mini game from the title menu, as "Start New Game" does.
-    void start_play(int mini);
+    void start_play(mini which);
 
     std::vector<platform::draw_record> &draws() { return platform::draw_log(); }
     std::vector<platform::audio_record> &sounds() { return platform::audio_log(); }

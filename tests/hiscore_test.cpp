@@ -22,7 +22,7 @@ void write_bytes(const fs::path &p, const std::vector<unsigned char> &bytes) {
 
 TEST(hiscore, written_at_exit_as_three_little_endian_integers) {
     game g;
-    players[mini_dizzyburst].best_sc = 1000;
+    players[mini::dizzyburst].best_score = 1000;
     g.backend().press_key(key_escape);
     g.frame();
     shutdown();
@@ -35,9 +35,9 @@ TEST(hiscore, read_at_start_up_negative_values_included) {
     write_bytes(dir.path() / "data" / "hiscore.dat",
                 {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x27, 0, 0, 9, 9});
     testing_support::boot_here_past_splash();
-    EXPECT_EQ(players[mini_saltburst].best_sc, 1);
-    EXPECT_EQ(players[mini_dizzyburst].best_sc, -1);
-    EXPECT_EQ(players[mini_bladeburst].best_sc, 10000);
+    EXPECT_EQ(players[mini::saltburst].best_score, 1);
+    EXPECT_EQ(players[mini::dizzyburst].best_score, -1);
+    EXPECT_EQ(players[mini::bladeburst].best_score, 10000);
 }
 
 TEST(hiscore, bad_files_start_every_best_at_zero) {
@@ -64,15 +64,15 @@ TEST(hiscore, bad_files_start_every_best_at_zero) {
         const fs::path file = dir.path() / "data" / "hiscore.dat";
         make(file);
         if (std::string(name) == "unreadable" && std::ifstream(file).good()) continue;  // root reads anything
-        for (player_tag &p : players) p.best_sc = 77;
+        for (player_tag &p : players) p.best_score = 77;
         hiscore_file(0);
-        for (const player_tag &p : players) EXPECT_EQ(p.best_sc, 0);
+        for (const player_tag &p : players) EXPECT_EQ(p.best_score, 0);
     }
 }
 
 TEST(hiscore, an_unwritable_place_ends_the_program_normally) {
     game g(game::options{.with_data = false});
-    players[mini_saltburst].best_sc = 5;
+    players[mini::saltburst].best_score = 5;
     g.backend().press_key(key_escape);
     EXPECT_FALSE(g.frame());
     shutdown();
@@ -85,7 +85,7 @@ TEST(hiscore, a_failed_write_leaves_the_old_file_whole) {
     const std::vector<unsigned char> old = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
     write_bytes(file, old);
     fs::create_directory(g.dir() / "data" / "hiscore.dat.tmp");  // the write cannot land
-    players[mini_saltburst].best_sc = 999;
+    players[mini::saltburst].best_score = 999;
     hiscore_file(1);
     EXPECT_EQ(bytes_of(file), old);
 }
@@ -94,9 +94,9 @@ TEST(hiscore, survives_from_one_run_to_the_next) {
     testing_support::work_dir dir;
     {
         testing_support::boot_here_past_splash();
-        players[mini_bladeburst].best_sc = 4321;
+        players[mini::bladeburst].best_score = 4321;
         shutdown();
     }
     testing_support::boot_here_past_splash();
-    EXPECT_EQ(players[mini_bladeburst].best_sc, 4321);
+    EXPECT_EQ(players[mini::bladeburst].best_score, 4321);
 }

@@ -1,16 +1,16 @@
 // Effect sprites: rings, items, sparks and explosions that move, spin, grow or shrink and fade, then go.
 #include "feedback/feedback.h"
 
-int specialfx_tag::Create(float x, float y, float rstp, float scale, float astp, float alpha, float sstp,
-                          float angle, float speed, std::int32_t frame) {
+int specialfx_tag::Create(float x, float y, float rotation_step, float scale, float alpha_step, float alpha,
+                          float scale_step, float angle, float speed, std::int32_t frame) {
     specialfx_tag fx;
     fx.x = x;
     fx.y = y;
-    fx.rstp = rstp;
+    fx.rotation_step = rotation_step;
     fx.scale = scale;
-    fx.astp = astp;
+    fx.alpha_step = alpha_step;
     fx.alpha = alpha;
-    fx.sstp = sstp;
+    fx.scale_step = scale_step;
     fx.angle = angle;
     fx.speed = speed;
     fx.frame = frame;
@@ -36,9 +36,9 @@ int specialfx_tag::update() {
     set_transform(0.0f, 1.0f, 1.0f);
     set_alpha(1.0f);
 
-    scale += sstp;
-    rotation += rstp;
-    alpha -= astp;
+    scale += scale_step;
+    rotation += rotation_step;
+    alpha -= alpha_step;
 
     // Popped characters and treasures fly toward the middle of the field and end up swinging about it.
     if (item_info(frame).chains) {

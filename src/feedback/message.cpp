@@ -10,31 +10,30 @@ void reset_feedback_globals() {
     message = message_tag{};
 }
 
-int message_tag::new_msg(const std::string &text, std::int32_t cue) {
+int message_tag::new_msg(const std::string &words, cue sound) {
     enable = 1;
     y = 250.0f;
-    mode = 1;
-    msg = text;
+    growing = 1;
+    text = words;
     scale = 2.0f;
     alpha = 0.1f;
-    rotation = 0.0f;
-    if (cue == cue_bonus) play_sfx(snd_bonus);
-    if (cue == cue_round) play_sfx(snd_round);
-    if (cue == cue_marooned) play_sfx(snd_marooned);
+    if (sound == cue::bonus) play_sfx(snd_bonus);
+    if (sound == cue::round) play_sfx(snd_round);
+    if (sound == cue::marooned) play_sfx(snd_marooned);
     return 0;
 }
 
 int message_tag::update() {
     // Outside play the banner neither moves on nor shows; it resumes from the same values.
-    if (enable == 0 || game_state != screen_play) return 0;
+    if (enable == 0 || game_state != screen::play) return 0;
 
-    if (mode != 0) {
+    if (growing != 0) {
         alpha += 0.04f;
         scale -= 0.04f;
         if (alpha > 1.0f) alpha = 1.0f;
         if (scale <= 1.0f) {
             scale = 1.0f;
-            mode = 0;
+            growing = 0;
             counter = 80;
         }
     } else if (counter != 0) {
@@ -51,9 +50,9 @@ int message_tag::update() {
     // Drawn also on the update that has just switched the banner off, then at alpha 0.
     set_blend(blend_alpha);
     set_alpha(alpha);
-    set_transform(rotation, scale, scale);
-    x = 320.0f - static_cast<float>(text_width(msg)) * scale / 2.0f;
-    draw_shadowed_text(msg, x, y, {2.0f, 2.0f, 20}, 250, 250, 0);
+    set_transform(0.0f, scale, scale);
+    x = 320.0f - static_cast<float>(text_width(text)) * scale / 2.0f;
+    draw_shadowed_text(text, x, y, {2.0f, 2.0f, 20}, 250, 250, 0);
     set_transform(0.0f, 1.0f, 1.0f);
     set_alpha(1.0f);
     set_color(255, 255, 255);

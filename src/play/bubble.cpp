@@ -10,8 +10,8 @@ namespace {
 
 void pop(bubble_tag &b, player_tag &p, float sc) {
     const std::int32_t k = b.frame;
-    if (mini_game == mini_bladeburst)
-        p.jhit = 1;
+    if (mini_game == mini::bladeburst)
+        p.jab_popped = 1;
     else
         target_set = 0;
 
@@ -38,7 +38,7 @@ void pop(bubble_tag &b, player_tag &p, float sc) {
 // The third marooned character ends the game: the game-over screen opens after this play frame.
 void end_game(player_tag &p) {
     over_delay = 200;
-    game_state = screen_game_over;
+    game_state = screen::game_over;
     play_sfx(snd_bonus);
     stop_channel(music_channel);
     p.marooned = 3;
@@ -52,7 +52,7 @@ void land(bubble_tag &b, player_tag &p, float sc) {
     spawn_sparks(b.x, b.y, sc, 20);
 
     // In "Bladeburst!" only spinning bubbles are to be jabbed, so a still one lands without harm.
-    const bool safe = mini_game == mini_bladeburst && b.roton == 0;
+    const bool safe = mini_game == mini::bladeburst && b.spinning == 0;
     if (kind.character) {
         if (safe) {
             play_sfx(snd_pop);
@@ -63,14 +63,14 @@ void land(bubble_tag &b, player_tag &p, float sc) {
         if (p.marooned >= 3) end_game(p);
         p.score += kind.landing_penalty;
         lost_kinds[p.marooned - 1] = k;
-        message.new_msg("Marooned! " + std::to_string(kind.landing_penalty) + " pts", cue_marooned);
+        message.new_msg("Marooned! " + std::to_string(kind.landing_penalty) + " pts", cue::marooned);
         return;
     }
     if (safe) return;
 
     play_sfx(snd_marooned);
     message.new_msg(kind.label + std::string(" Penalty ") + std::to_string(kind.landing_penalty) + " pts",
-                    cue_bonus);
+                    cue::bonus);
     p.score += kind.landing_penalty;
 }
 
@@ -79,15 +79,15 @@ void land(bubble_tag &b, player_tag &p, float sc) {
 int bubble_tag::Create() {
     int count = 1;
     std::int32_t start = 0;
-    if (mini_game == mini_bladeburst) {
+    if (mini_game == mini::bladeburst) {
         count = 5;
         start = trunc_int(120.0 + rnd(0.0f, 80.0f));  // in double, so the row never starts at 200
     }
     for (int i = 0; i < count; ++i) {
         bubble_tag b;
-        b.roton = trunc_int(rnd(0.0f, 2.0f));
+        b.spinning = trunc_int(rnd(0.0f, 2.0f));
         b.frame = trunc_int(rnd(static_cast<float>(item_captain), static_cast<float>(item_stopwatch + 1)));
-        if (mini_game == mini_bladeburst) {
+        if (mini_game == mini::bladeburst) {
             b.x = static_cast<float>(start);
             start += 80;
         } else {
@@ -95,7 +95,7 @@ int bubble_tag::Create() {
         }
         b.rotation = rnd(0.0f, 360.0f);
         b.y = -100.0f;
-        b.xstp = trunc_int(rnd(0.0f, 2.0f)) == 0 ? -0.5f : 0.5f;
+        b.wobble_step = trunc_int(rnd(0.0f, 2.0f)) == 0 ? -0.5f : 0.5f;
         bubble_list.push_back(b);
     }
     return 0;
@@ -111,34 +111,34 @@ int bubble_tag::update() {
     if (target_set == 0) {
         target_set = 1;
         p.frame = frame;
-        if (mini_game == mini_dizzyburst) p.rotation = rotation;
+        if (mini_game == mini::dizzyburst) p.rotation = rotation;
     }
 
     const float sc = item_scale();
-    if (mini_game == mini_bladeburst && roton != 0) rotation += 1.0f;
-    bubrot += 5;
+    if (mini_game == mini::bladeburst && spinning != 0) rotation += 1.0f;
+    ring_rotation += 5;
 
     set_blend(blend_mask);
     set_transform(rotation, sc, sc);
-    draw_image(sprites, x + xoffs, y, frame);
+    draw_image(sprites, x + wobble, y, frame);
     set_rotation(0.0f);
     set_blend(blend_alpha);
     set_alpha(0.5f);
     set_scale(sc + 0.2f, sc + 0.2f);
-    set_rotation(static_cast<float>(bubrot));
-    draw_image(sprites, x + xoffs, y, frame_ring);
+    set_rotation(static_cast<float>(ring_rotation));
+    draw_image(sprites, x + wobble, y, frame_ring);
     set_rotation(0.0f);
-    draw_image(sprites, x + xoffs, y, frame_shine);
+    draw_image(sprites, x + wobble, y, frame_shine);
     set_alpha(1.0f);
     set_scale(sc, sc);
 
     bool hit = false;
-    if (mini_game == mini_bladeburst) {
-        // The wobble is added to the pointer, not to the bubble: the box sits at x - xoffs.
-        const float wx = static_cast<float>(px) + xoffs;
+    if (mini_game == mini::bladeburst) {
+        // The wobble is added to the pointer, not to the bubble: the box sits at x - wobble.
+        const float wx = static_cast<float>(px) + wobble;
         const float fy = static_cast<float>(py);
-        hit = p.jab != 0.0f && p.jhit == 0 && wx < x + 80.0f && wx > x - 80.0f && fy < y + 80.0f &&
-              fy > y - 80.0f && roton != 0;
+        hit = p.jab != 0.0f && p.jab_popped == 0 && wx < x + 80.0f && wx > x - 80.0f && fy < y + 80.0f &&
+              fy > y - 80.0f && spinning != 0;
     } else {
         // The box is centred on the anchor without the wobble, and the angle window does not wrap at 360.
         const float fx = static_cast<float>(px);
@@ -159,16 +159,16 @@ int bubble_tag::update() {
         gone = true;
     }
 
-    if (xoffs < -40.0f)
-        xstp = 0.5f;
-    else if (xoffs > 40.0f)
-        xstp = -0.5f;
+    if (wobble < -40.0f)
+        wobble_step = 0.5f;
+    else if (wobble > 40.0f)
+        wobble_step = -0.5f;
 
     set_transform(0.0f, 1.0f, 1.0f);
 
     if (freeze_timer == 0) {
-        xoffs += xstp;
-        y += mini_game == mini_dizzyburst ? 2.0f : 1.0f;
+        wobble += wobble_step;
+        y += mini_game == mini::dizzyburst ? 2.0f : 1.0f;
     }
 
     if (gone) remove_from_list(bubble_list, this);

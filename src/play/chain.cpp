@@ -11,7 +11,7 @@ int award_chain_bonus() {
 
     const std::int32_t value = chain_count * kind.chain_value;
     message.new_msg(std::to_string(chain_count) + bonus_labels[kind.chain_label] + std::to_string(value),
-                    cue_bonus);
+                    cue::bonus);
     players[mini_game].score += value;
     return 0;
 }

@@ -9,12 +9,12 @@ int draw_hud() {
     constexpr text_shadow top_shadow = {4.0f, 4.0f, 80};
     const std::string score = "Score: " + std::to_string(p.score);
     draw_shadowed_text(score, 0, 0, top_shadow, 250, 250, 150);
-    const std::string best = "Best: " + std::to_string(p.best_sc);
+    const std::string best = "Best: " + std::to_string(p.best_score);
     draw_shadowed_text(best, static_cast<float>(318 - text_width(best) / 2), 0, top_shadow, 250, 250, 0);
     const std::string round = "Round: " + std::to_string(p.round);
     draw_shadowed_text(round, static_cast<float>(632 - text_width(round)), 0, top_shadow, 250, 250, 150);
 
-    const bool in_menu = game_state == screen_title || game_state == screen_pause;
+    const bool in_menu = game_state == screen::title || game_state == screen::pause;
     if (!in_menu) {
         const std::string goal = "Goal x" + std::to_string(p.goal);
         draw_shadowed_text(goal, static_cast<float>(632 - text_width(goal)), 450, {4.0f, 4.0f, 20}, 255, 255,

@@ -4,7 +4,7 @@
 
 #include "play/play.h"
 
-std::array<player_tag, mini_game_count> players;
+per_mini_game<player_tag> players;
 std::list<bubble_tag> bubble_list;
 std::int32_t spawn_interval = 0;
 std::int32_t spawn_timer = 0;
@@ -45,7 +45,7 @@ void keg_blast_resolve(player_tag &p) {
     });
     target_set = 0;
     p.score += n * 100;
-    message.new_msg("Powder Keg Bonus: " + std::to_string(n * 100) + " pts", cue_silent);
+    message.new_msg("Powder Keg Bonus: " + std::to_string(n * 100) + " pts", cue::silent);
 }
 
 }  // namespace
@@ -62,9 +62,9 @@ int player_tag::reset() {
     p.score = 0;
     p.round = 1;
     p.marooned = 0;
-    p.new_bs = 0;
-    p.flash_ctr = 255;
-    p.flash_stp = -5;
+    p.best_announced = 0;
+    p.flash_level = 255;
+    p.flash_step = -5;
     bubble_list.clear();
     fx_list.clear();
     return 0;
@@ -78,8 +78,8 @@ int play_update() {
         spawn_timer += 1;
     else
         freeze_timer -= 1;
-    if (mini_game == mini_dizzyburst) spawn_interval = 40;
-    if (mini_game == mini_bladeburst) spawn_interval = 100;
+    if (mini_game == mini::dizzyburst) spawn_interval = 40;
+    if (mini_game == mini::bladeburst) spawn_interval = 100;
     if (spawn_timer >= spawn_interval) {
         spawn_timer = 0;
         bubble_tag::Create();
@@ -90,9 +90,9 @@ int play_update() {
     p.update();
     walk_list(fx_list, [](specialfx_tag &fx) { fx.update(); });
 
-    if (raise_best_score(p) && p.new_bs == 0) {
-        p.new_bs = 1;
-        message.new_msg("New Best Score!", cue_bonus);
+    if (raise_best_score(p) && p.best_announced == 0) {
+        p.best_announced = 1;
+        message.new_msg("New Best Score!", cue::bonus);
     }
 
     if (p.goal <= 0) {
@@ -100,15 +100,15 @@ int play_update() {
         p.score += r * 100;
         p.goal = r * 10;
         p.round = r + 1;
-        if (mini_game == mini_saltburst && spawn_interval > 60) spawn_interval -= 10;
-        message.new_msg("Excellent! - Round: " + std::to_string(r + 1), cue_round);
+        if (mini_game == mini::saltburst && spawn_interval > 60) spawn_interval -= 10;
+        message.new_msg("Excellent! - Round: " + std::to_string(r + 1), cue::round);
     }
 
     if (p.score < 0) p.score = 0;
 
     // No play frame follows the one that ended the game, so this frame's round bonus must reach the best
     // here, and the game's best is written now rather than only at the program's end.
-    if (game_state == screen_game_over) {
+    if (game_state == screen::game_over) {
         raise_best_score(p);
         hiscore_file(1);
     }

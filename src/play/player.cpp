@@ -7,7 +7,7 @@ namespace {
 // Keeps the pointer inside the play area; each correction also moves the system pointer onto the bound,
 // taking the other coordinate from the pointer as it is at that moment.
 void confine(player_tag &p) {
-    const float top = mini_game == mini_bladeburst ? 60.0f : 120.0f;
+    const float top = mini_game == mini::bladeburst ? 60.0f : 120.0f;
     if (p.x < 100.0f) {
         p.x = 100.0f;
         move_mouse(100, mouse_y());
@@ -50,7 +50,7 @@ void thrust(player_tag &p) {
     if (pressed == 0) pressed = key_hit(key_left_ctrl);
     if (pressed != 0) p.jab = -20.0f;
     if (p.jab >= 0.0f)
-        p.jhit = 0;
+        p.jab_popped = 0;
     else
         p.jab += 2.0f;
 }
@@ -63,30 +63,30 @@ int player_tag::update() {
     confine(*this);
 
     float s = 0.6f;
-    if (mini_game == mini_saltburst) turn(*this);
-    if (mini_game == mini_bladeburst) {
+    if (mini_game == mini::saltburst) turn(*this);
+    if (mini_game == mini::bladeburst) {
         s = 0.8f;
         thrust(*this);
     }
 
-    flash_ctr += flash_stp;
-    if (flash_ctr <= 0) {
-        flash_ctr = 0;
-        flash_stp = 5;
+    flash_level += flash_step;
+    if (flash_level <= 0) {
+        flash_level = 0;
+        flash_step = 5;
     }
-    if (flash_ctr >= 255) {
-        flash_ctr = 255;
-        flash_stp = -5;
+    if (flash_level >= 255) {
+        flash_level = 255;
+        flash_step = -5;
     }
 
     set_blend(blend_mask);
     set_transform(rotation, s, s);
-    if (mini_game == mini_bladeburst) {
+    if (mini_game == mini::bladeburst) {
         // The sword's handle is the blade's tip, so a thrust moves the picture up and left along the
         // diagonal.
         draw_image(sword_image, x + jab, y + jab, 0);
     } else {
-        set_color(flash_ctr, 30, 30);
+        set_color(flash_level, 30, 30);
         draw_image(sprites, x, y, frame);
     }
     set_color(255, 255, 255);

@@ -7,7 +7,7 @@
 std::int32_t quit_requested = 0;
 std::int32_t exit_cause = exit_none;
 std::int32_t close_waiting = 0;
-std::array<std::string, mini_game_count> mini_game_names;
+per_mini_game<std::string> mini_game_names;
 std::array<std::string, 11> volume_labels;
 std::array<std::string, 6> menu_labels;
 
@@ -17,11 +17,11 @@ namespace {
 // so a press outside play is consumed and does nothing).
 void pause_trigger() {
     int pressed = 0;
-    if (game_state == screen_play) pressed = key_hit(key_space);
+    if (game_state == screen::play) pressed = key_hit(key_space);
     if (pressed == 0) pressed = joy_hit(joy_button_pause, 0);
-    if (game_state != screen_play || pressed == 0) return;
+    if (game_state != screen::play || pressed == 0) return;
     grab_image(pause_image, 0, 0, 0);  // the field as drawn so far: no heads-up display, no banner
-    enter_menu(screen_pause);
+    enter_menu(screen::pause);
     flush_mouse();
     flush_keys();
     stop_channel(music_channel);
@@ -99,16 +99,16 @@ bool run_frame() {
     draw_background();
     nudge_pointer();
     switch (game_state) {
-        case screen_play:
+        case screen::play:
             play_update();
             break;
-        case screen_pause:
+        case screen::pause:
             pause_screen();
             break;
-        case screen_title:
+        case screen::title:
             menu_screen();
             break;
-        case screen_game_over:
+        case screen::game_over:
             game_over_screen();
             break;
         default:

@@ -32,7 +32,7 @@ void row_text(const std::string &text, int y, int r, int g, int b) {
 std::string row_label(int row) {
     switch (row) {
         case row_play:
-            return game_state == screen_pause ? "Resume This Game" : menu_labels[row_play];
+            return game_state == screen::pause ? "Resume This Game" : menu_labels[row_play];
         case row_mini_game:
             return menu_labels[row_mini_game] + mini_game_names[mini_game];
         case row_music_volume:
@@ -46,8 +46,8 @@ std::string row_label(int row) {
 
 // The row that does nothing useful in this menu is red.
 bool red_row(int row) {
-    return (game_state == screen_title && row == row_quit_game) ||
-           (game_state == screen_pause && row == row_mini_game);
+    return (game_state == screen::title && row == row_quit_game) ||
+           (game_state == screen::pause && row == row_mini_game);
 }
 
 // One click on a volume row: the next of eleven settings, Off after 100%. The volume is the running
@@ -64,7 +64,7 @@ void next_volume_step(std::int32_t &step, float &volume) {
 void leave_game() {
     // A game left from the pause menu keeps the points of its last frame as the best, and the best is
     // written now that the game is over.
-    if (game_state == screen_pause) {
+    if (game_state == screen::pause) {
         raise_best_score(players[mini_game]);
         hiscore_file(1);
     }
@@ -76,8 +76,8 @@ void click_row(int row) {
     switch (row) {
         case row_play:
             play_sfx(snd_select);
-            if (game_state == screen_title) player_tag::reset();
-            game_state = screen_play;
+            if (game_state == screen::title) player_tag::reset();
+            game_state = screen::play;
             stop_channel(music_channel);
             play_music(track_play);
             break;
@@ -85,10 +85,9 @@ void click_row(int row) {
             leave_game();
             break;
         case row_mini_game:
-            if (game_state == screen_pause) break;
-            mini_game += 1;
+            if (game_state == screen::pause) break;
+            mini_game = next_mini_game(mini_game);
             play_sfx(snd_select);
-            if (mini_game >= mini_game_count) mini_game = mini_saltburst;
             break;
         case row_music_volume:
             next_volume_step(music_step, music_volume);
@@ -160,7 +159,7 @@ int pause_screen() {
     set_blend(blend_solid);
     draw_image(pause_image, 0, 0, 0);
     menu_screen();
-    if (joy_hit(joy_button_pause, 0)) game_state = screen_play;
+    if (joy_hit(joy_button_pause, 0)) game_state = screen::play;
     return 0;
 }
 

@@ -19,7 +19,7 @@ constexpr std::int32_t exit_close = 3;
 extern std::int32_t quit_requested;
 extern std::int32_t exit_cause;
 extern std::int32_t close_waiting;  // a close request taken by the splash, for the frame loop to act on
-extern std::array<std::string, mini_game_count> mini_game_names;
+extern per_mini_game<std::string> mini_game_names;
 extern std::array<std::string, 11> volume_labels;
 extern std::array<std::string, 6> menu_labels;
 
@@ -51,7 +51,7 @@ int game_over_screen();
 
 // What the shell's screens share.
 // Every change into a menu screen puts the pointer on its first row.
-void enter_menu(std::int32_t screen);
+void enter_menu(screen menu);
 // The music on the way back to the title menu: start-up keeps the splash's intro playing, the game-over
 // screen starts it (the music stopped when the game ended), a game left through the menu switches to it.
 enum class title_music { keep, start_intro, switch_to_intro };
