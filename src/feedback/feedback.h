@@ -9,6 +9,7 @@
 #include "assets/assets.h"
 #include "state/fields.h"
 #include "state/helpers.h"
+#include "state/rules.h"
 #include "state/state.h"
 
 struct specialfx_tag {

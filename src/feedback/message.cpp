@@ -1,5 +1,6 @@
 // The message banner: one text at a time that swells in, holds, then grows and fades out; and the
-// feedback part's globals.
+// feedback part's globals. Its timings are in state/rules.h: a message is live for 131 play frames (the
+// 32-bit float steps make the swell end on the 26th update, then 80 frames of hold, then the fade).
 #include "feedback/feedback.h"
 
 std::list<specialfx_tag> fx_list;
@@ -12,11 +13,11 @@ void reset_feedback_globals() {
 
 int message_tag::new_msg(const std::string &words, cue sound) {
     enable = 1;
-    y = 250.0f;
+    y = banner_y;
     growing = 1;
     text = words;
-    scale = 2.0f;
-    alpha = 0.1f;
+    scale = banner_start_scale;
+    alpha = banner_start_alpha;
     if (sound == cue::bonus) play_sfx(snd_bonus);
     if (sound == cue::round) play_sfx(snd_round);
     if (sound == cue::marooned) play_sfx(snd_marooned);
@@ -28,19 +29,19 @@ int message_tag::update() {
     if (enable == 0 || game_state != screen::play) return 0;
 
     if (growing != 0) {
-        alpha += 0.04f;
-        scale -= 0.04f;
+        alpha += banner_alpha_step;
+        scale -= banner_scale_step;
         if (alpha > 1.0f) alpha = 1.0f;
         if (scale <= 1.0f) {
             scale = 1.0f;
             growing = 0;
-            counter = 80;
+            counter = banner_hold;
         }
     } else if (counter != 0) {
         counter -= 1;
     } else {
-        scale += 0.04f;
-        alpha -= 0.04f;
+        scale += banner_scale_step;
+        alpha -= banner_alpha_step;
         if (alpha <= 0.0f) {
             enable = 0;
             alpha = 0.0f;
@@ -51,7 +52,7 @@ int message_tag::update() {
     set_blend(blend_alpha);
     set_alpha(alpha);
     set_transform(0.0f, scale, scale);
-    x = 320.0f - static_cast<float>(text_width(text)) * scale / 2.0f;
+    x = static_cast<float>(screen_centre_x) - static_cast<float>(text_width(text)) * scale / 2.0f;
     draw_shadowed_text(text, x, y, {2.0f, 2.0f, 20}, 250, 250, 0);
     set_transform(0.0f, 1.0f, 1.0f);
     set_alpha(1.0f);

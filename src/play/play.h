@@ -11,6 +11,7 @@
 #include "feedback/feedback.h"
 #include "state/fields.h"
 #include "state/helpers.h"
+#include "state/rules.h"
 #include "state/state.h"
 
 struct player_tag {
@@ -90,13 +91,10 @@ extern std::int32_t keg_blast;   // a keg was popped this frame; its blast is re
 extern std::int32_t target_set;  // the cursor shows the current target; 0 lets the next bubble set it
 extern std::int32_t chain_kind;  // the item kind of the catch chain, or no_chain
 extern std::int32_t chain_count;
-extern std::array<std::int32_t, 3> lost_kinds;  // the item kinds of the marooned characters
-extern std::array<std::string, 5> bonus_labels;
-
-// The size an item is drawn at in the current mini game; the ring and the shine are drawn 0.2 larger.
-inline float item_scale() { return mini_game == mini::bladeburst ? 0.4f : 0.6f; }
+extern std::array<std::int32_t, marooned_limit> lost_kinds;  // the item kinds of the marooned characters
 
 int play_update();
+int blast_kegs();  // the keg popped in this frame's bubble updates blows up its targets
 int award_chain_bonus();
 int chain_pop(std::int32_t kind);  // a pop's part in the catch chain: extends, or breaks and pays
 int draw_hud();

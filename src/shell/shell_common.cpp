@@ -3,8 +3,8 @@
 #include "shell/shell.h"
 
 namespace {
-constexpr int menu_pointer_x = 320;
-constexpr int menu_pointer_y = 265;  // on the first row
+constexpr int menu_pointer_x = screen_centre_x;
+constexpr int menu_pointer_y = menu_first_row_y + 15;  // well inside the first row, so it shows picked
 }  // namespace
 
 void enter_menu(screen menu) {

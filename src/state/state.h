@@ -6,6 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
+// The screen's horizontal centre: a centred text of width w is drawn at screen_centre_x - w / 2.
+constexpr int screen_centre_x = platform::screen_width / 2;
+
+// Degrees in a full turn: random angles are drawn from [0, full_turn).
+constexpr float full_turn = 360.0f;
+
 // The screens, as game_state holds them (the printed state shows the numbers); start-up runs before any
 // of them.
 enum class screen : std::int32_t { start_up = 0, play = 2, pause = 3, title = 4, game_over = 5 };

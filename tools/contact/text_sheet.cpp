@@ -96,10 +96,21 @@ void banner(const std::string &text, float scale, float y) {
 }
 
 std::vector<std::string> banner_texts() {
-    return {"Marooned! -250 pts",           "Booty Penalty -500 pts",       "Rum Penalty -250 pts",
-            "Keg Penalty -100 pts",         "Time Penalty -100 pts",        "3" + bonus_labels[0] + "1500",
-            "4" + bonus_labels[1] + "1000", "2" + bonus_labels[2] + "2000", "5" + bonus_labels[3] + "750",
-            "6" + bonus_labels[4] + "450",  "Powder Keg Bonus: 800 pts",    "New Best Score!",
+    const auto chain = [](std::int32_t kind) {
+        return std::string(item_kinds[static_cast<std::size_t>(kind)].chain_label);
+    };
+    return {"Marooned! -250 pts",
+            "Booty Penalty -500 pts",
+            "Rum Penalty -250 pts",
+            "Keg Penalty -100 pts",
+            "Time Penalty -100 pts",
+            "3" + chain(item_captain) + "1500",
+            "4" + chain(item_crewman) + "1000",
+            "2" + chain(item_chest) + "2000",
+            "5" + chain(item_rum) + "750",
+            "6" + chain(item_parrot) + "450",
+            "Powder Keg Bonus: 800 pts",
+            "New Best Score!",
             "Excellent! - Round: 10"};
 }
 

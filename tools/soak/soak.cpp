@@ -230,7 +230,8 @@ class checker {
         for (int i = 0; i < mini_game_count; ++i) {
             const player_tag &p = players[static_cast<std::size_t>(i)];
             const std::string who = "players[" + std::to_string(i) + "].";
-            if (p.marooned < 0 || p.marooned > 3) return who + "marooned " + std::to_string(p.marooned);
+            if (p.marooned < 0 || p.marooned > marooned_limit)
+                return who + "marooned " + std::to_string(p.marooned);
             if (p.score < 0) return who + "score " + std::to_string(p.score);
             if (p.best_score < best_[i])
                 return who + "best_sc fell from " + std::to_string(best_[i]) + " to " +
