@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -55,6 +56,23 @@ class work_dir {
   private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
+};
+
+// For as long as it lives, the calling thread meets file permissions as a player's own account does: a
+// process run as root (as the tests are on CI) sets aside its power to read and write past them, and
+// takes it back at the end. held() is false where that cannot be done; a test then skips, saying why.
+class file_permissions_held {
+  public:
+    file_permissions_held();
+    ~file_permissions_held();
+    file_permissions_held(const file_permissions_held &) = delete;
+    file_permissions_held &operator=(const file_permissions_held &) = delete;
+    bool held() const { return held_; }
+
+  private:
+    bool held_ = false;
+    bool lowered_ = false;
+    std::uint32_t saved_effective_ = 0;
 };
 
 // Boots the real game headless in the current working directory: a fresh core and program globals,

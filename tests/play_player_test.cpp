@@ -93,7 +93,7 @@ TEST(play_player, only_saltburst_reads_the_turning_buttons) {
     }
 }
 
-TEST(play_player, a_click_thrusts_the_sword_for_ten_frames_and_jhit_clears_on_the_eleventh) {
+TEST(play_player, a_click_thrusts_the_sword_for_ten_frames_and_jab_popped_clears_on_the_eleventh) {
     scene s(mini::bladeburst);
     s.player().jab_popped = 1;
     s.g.backend().click(mouse_left);
@@ -118,7 +118,7 @@ TEST(play_player, clicks_during_a_thrust_wait_for_rest_and_give_one_more_thrust)
     s.player().jab_popped = 1;
     s.g.frame();
     EXPECT_EQ(s.player().jab, -18.0f);
-    EXPECT_EQ(s.player().jab_popped, 1) << "a thrust that starts at rest does not clear jhit";
+    EXPECT_EQ(s.player().jab_popped, 1) << "a thrust that starts at rest does not clear jab_popped";
     s.g.frames(9);
     s.g.frame();
     EXPECT_EQ(s.player().jab, 0.0f) << "both waiting clicks gave a single thrust";

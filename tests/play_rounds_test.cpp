@@ -1,5 +1,5 @@
-// A game above the single bubble: the spawn rhythm, the freeze, rounds, the best score, the effects of a
-// pop or a landing, and starting a game.
+// A game above the single bubble: the spawn rhythm, the freeze, rounds, the effects of a pop or a landing,
+// and starting a game. (The best score: play_best_score_test.cpp.)
 #include <vector>
 
 #include "play_scene.h"
@@ -158,87 +158,6 @@ TEST(play_rounds, two_pops_past_zero_complete_the_round_once) {
     EXPECT_EQ(s.player().goal, 10);
     EXPECT_EQ(s.player().score, 2 + 2 + 100);
     EXPECT_EQ(chain_count, 2);
-}
-
-TEST(play_rounds, best_score_follows_the_score_with_one_message_per_game) {
-    scene s(mini::saltburst);
-    s.cursor(300, 200, 0);
-    s.player().best_score = 0;
-    s.pop(item_crewman);
-    EXPECT_EQ(s.player().best_score, 2);
-    EXPECT_EQ(s.player().best_announced, 1);
-    EXPECT_EQ(message.text, "New Best Score!");
-
-    message.text = "unchanged";
-    s.pop(item_crewwoman);
-    EXPECT_EQ(s.player().best_score, 4);
-    EXPECT_EQ(message.text, "unchanged") << "once per game";
-
-    // A new game shows it again once its score passes the best that stood when it began.
-    player_tag::reset();
-    spawn_timer = -1000000;
-    s.player().goal = 1000;
-    s.pop(item_crewman);
-    s.pop(item_crewwoman);
-    EXPECT_EQ(s.player().best_score, 4);
-    EXPECT_EQ(s.player().best_announced, 0);
-    s.pop(item_chest);
-    EXPECT_EQ(s.player().best_score, 6);
-    EXPECT_EQ(s.player().best_announced, 1);
-    EXPECT_EQ(message.text, "New Best Score!");
-}
-
-TEST(play_rounds, the_round_message_wins_over_the_best_score_message) {
-    scene s(mini::saltburst);
-    s.cursor(300, 200, 0);
-    s.player().best_score = 0;
-    s.player().goal = 1;
-    s.pop(item_crewman);
-    EXPECT_EQ(s.player().best_score, 2) << "the round bonus reaches the best only in the next frame";
-    EXPECT_EQ(message.text, "Excellent! - Round: 2");
-    s.g.frame();
-    EXPECT_EQ(s.player().best_score, 102);
-}
-
-TEST(play_rounds, the_round_bonus_of_the_frame_that_ends_the_game_reaches_the_best) {
-    struct {
-        int marooned;
-        screen state;
-        int best;
-    } cases[] = {
-        {2, screen::game_over, 1250},  // the game ends in this frame: no later frame would raise the best
-        {0, screen::play, 1000},       // play goes on: the next frame raises it as usual
-    };
-    for (auto c : cases) {
-        SCOPED_TRACE(c.marooned);
-        scene s(mini::saltburst);
-        s.player().score = 1000;
-        s.player().best_score = 1000;
-        s.player().best_announced = 1;
-        s.player().round = 5;
-        s.player().goal = 0;
-        s.player().marooned = c.marooned;
-        s.bubble(item_captain, 450, 361);
-        s.g.frame();
-        EXPECT_EQ(game_state, c.state);
-        EXPECT_EQ(s.player().score, 1250);
-        EXPECT_EQ(s.player().best_score, c.best);
-        EXPECT_EQ(message.text, "Excellent! - Round: 6") << "no best-score message";
-    }
-}
-
-TEST(play_rounds, a_new_best_in_the_frame_that_ends_the_game_is_announced_as_usual) {
-    scene s(mini::saltburst);
-    s.player().score = 1000;
-    s.player().best_score = 700;
-    s.player().marooned = 2;
-    s.bubble(item_captain, 450, 361);
-    s.g.frame();
-    EXPECT_EQ(game_state, screen::game_over);
-    EXPECT_EQ(s.player().score, 750);
-    EXPECT_EQ(s.player().best_score, 750);
-    EXPECT_EQ(s.player().best_announced, 1);
-    EXPECT_EQ(message.text, "New Best Score!");
 }
 
 TEST(play_rounds, a_pop_and_a_landing_leave_their_effect_sprites) {

@@ -221,14 +221,3 @@ TEST(pause_menu, red_mini_game_row_does_nothing_and_quit_row_leaves_the_game) {
     EXPECT_EQ(game_state, screen::title);
     EXPECT_EQ(players[mini::saltburst].goal, 10) << "leaving does not reset the game";
 }
-
-TEST(pause_menu, leaving_keeps_points_of_the_last_play_frame_as_the_best) {
-    game g;
-    click_at(g, 260);
-    g.backend().press_key(key_space);
-    g.frame();
-    players[mini::saltburst].score = 700;
-    players[mini::saltburst].best_score = 500;
-    click_at(g, 280);
-    EXPECT_EQ(players[mini::saltburst].best_score, 700);
-}

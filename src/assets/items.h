@@ -62,6 +62,17 @@ constexpr std::array<item_kind_info, strip_frames> item_kinds = {{
 }};
 // clang-format on
 
+// Every row says what its table needs: a kind that chains pays and names its chain, and no other does; a
+// lost kind that is no character names its penalty.
+constexpr bool item_rows_complete() {
+    for (const item_kind_info &k : item_kinds) {
+        if (k.chains != (k.chain_value > 0) || k.chains == (k.chain_label[0] == '\0')) return false;
+        if (!k.character && k.landing_penalty != 0 && k.penalty_label[0] == '\0') return false;
+    }
+    return true;
+}
+static_assert(item_rows_complete());
+
 // The row of a kind; anything outside the strip (no_chain's 0 is the ring's empty row) reads as empty.
 inline const item_kind_info &item_info(std::int32_t kind) {
     return kind >= 0 && kind < strip_frames ? item_kinds[static_cast<std::size_t>(kind)] : item_kinds[0];

@@ -49,7 +49,7 @@ int specialfx_tag::update() {
 
     // Popped characters and treasures fly toward the middle of the field. Kept: a full step each frame,
     // so they end up swinging about it
-    // (effects_specialfx.items_home_on_the_middle_of_the_field_and_swing_about_it).
+    // (feedback_effects.items_home_on_the_middle_of_the_field_and_swing_about_it).
     if (item_info(frame).chains) {
         if (x > home_x)
             x -= home_step;

@@ -14,7 +14,7 @@ int draw_hud() {
     const std::string score = "Score: " + std::to_string(p.score);
     draw_shadowed_text(score, 0, 0, top_shadow, 250, 250, 150);
     // Kept: the best is centred on 318, not on the screen's centre
-    // (hud.top_line_keeps_its_alignment_for_any_length_of_number).
+    // (play_hud.top_line_keeps_its_alignment_for_any_length_of_number).
     const std::string best = "Best: " + std::to_string(p.best_score);
     draw_shadowed_text(best, static_cast<float>(318 - text_width(best) / 2), 0, top_shadow, 250, 250, 0);
     const std::string round = "Round: " + std::to_string(p.round);
@@ -41,7 +41,7 @@ int draw_hud() {
     }
     if (!in_menu && p.marooned != 0) {
         // Kept: the row starts 64 pixels further left for each character but steps 100 to the right
-        // (hud.marooned_row_starts_further_left_for_each_character).
+        // (play_hud.marooned_row_starts_further_left_for_each_character).
         int x = 340 - (p.marooned - 1) * 64;
         set_rotation(0);
         set_scale(0.6f, 0.6f);

@@ -23,7 +23,7 @@ std::vector<platform::draw_record> texts(game &g) {
 
 }  // namespace
 
-TEST(banner_message, a_message_swells_holds_and_fades_over_131_play_frames) {
+TEST(feedback_banner, a_message_swells_holds_and_fades_over_131_play_frames) {
     scene s(mini::bladeburst);
     message.new_msg("Ahoy", cue::silent);
     std::vector<banner_state> seen;
@@ -58,7 +58,7 @@ TEST(banner_message, a_message_swells_holds_and_fades_over_131_play_frames) {
     EXPECT_EQ(drawn.back().alpha, 0.0f);
 }
 
-TEST(banner_message, a_post_restarts_the_animation_from_any_phase) {
+TEST(feedback_banner, a_post_restarts_the_animation_from_any_phase) {
     for (int after : {10, 60, 120}) {
         SCOPED_TRACE(after);
         scene s(mini::saltburst);
@@ -80,7 +80,7 @@ TEST(banner_message, a_post_restarts_the_animation_from_any_phase) {
     }
 }
 
-TEST(banner_message, outside_play_the_banner_is_frozen_and_hidden) {
+TEST(feedback_banner, outside_play_the_banner_is_frozen_and_hidden) {
     for (screen state : {screen::pause, screen::title, screen::game_over}) {
         SCOPED_TRACE(state);
         scene s(mini::saltburst);
@@ -101,7 +101,7 @@ TEST(banner_message, outside_play_the_banner_is_frozen_and_hidden) {
     }
 }
 
-TEST(banner_message, reset_hides_the_banner_and_keeps_the_rest) {
+TEST(feedback_banner, reset_hides_the_banner_and_keeps_the_rest) {
     scene s(mini::saltburst);
     message.new_msg("Excellent! - Round: 2", cue::silent);
     s.g.frames(50);
@@ -113,7 +113,7 @@ TEST(banner_message, reset_hides_the_banner_and_keeps_the_rest) {
     EXPECT_EQ(message.alpha, before.alpha);
 }
 
-TEST(banner_message, each_post_plays_the_sound_of_its_cue) {
+TEST(feedback_banner, each_post_plays_the_sound_of_its_cue) {
     struct {
         cue sound_cue;
         const char *sound;  // nullptr: silent
@@ -147,7 +147,7 @@ TEST(banner_message, each_post_plays_the_sound_of_its_cue) {
     EXPECT_EQ(s.cues(bonus_sound) + s.cues(round_sound) + s.cues(marooned_sound), 3);
 }
 
-TEST(banner_message, drawn_centred_on_320_with_a_shadow_two_pixels_off) {
+TEST(feedback_banner, drawn_centred_on_320_with_a_shadow_two_pixels_off) {
     for (const char *text : {"New Best Score!", ""}) {
         SCOPED_TRACE(text);
         scene s(mini::bladeburst);

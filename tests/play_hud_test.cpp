@@ -19,7 +19,7 @@ std::vector<platform::draw_record> sprite_draws_at_y(game &g, float y) {
 
 }  // namespace
 
-TEST(hud, top_line_keeps_its_alignment_for_any_length_of_number) {
+TEST(play_hud, top_line_keeps_its_alignment_for_any_length_of_number) {
     for (int value : {0, 7, 123456789, -45}) {
         SCOPED_TRACE(value);
         game g;
@@ -48,7 +48,7 @@ TEST(hud, top_line_keeps_its_alignment_for_any_length_of_number) {
     }
 }
 
-TEST(hud, goal_chain_and_marooned_only_outside_the_menus) {
+TEST(play_hud, goal_chain_and_marooned_only_outside_the_menus) {
     struct {
         screen state;
         bool lower_parts;
@@ -72,7 +72,7 @@ TEST(hud, goal_chain_and_marooned_only_outside_the_menus) {
     }
 }
 
-TEST(hud, goal_is_right_aligned_at_632) {
+TEST(play_hud, goal_is_right_aligned_at_632) {
     for (int goal : {10, 1234567}) {
         game g;
         g.start_play(mini::saltburst);
@@ -89,7 +89,7 @@ TEST(hud, goal_is_right_aligned_at_632) {
     }
 }
 
-TEST(hud, chain_icons_step_forty_pixels_with_shadows) {
+TEST(play_hud, chain_icons_step_forty_pixels_with_shadows) {
     struct {
         int kind, count;
         int icons;
@@ -116,7 +116,7 @@ TEST(hud, chain_icons_step_forty_pixels_with_shadows) {
     }
 }
 
-TEST(hud, marooned_row_starts_further_left_for_each_character) {
+TEST(play_hud, marooned_row_starts_further_left_for_each_character) {
     struct {
         int marooned;
         std::vector<float> xs;
@@ -141,7 +141,7 @@ TEST(hud, marooned_row_starts_further_left_for_each_character) {
     }
 }
 
-TEST(hud, top_line_follows_the_selected_mini_game) {
+TEST(play_hud, top_line_follows_the_selected_mini_game) {
     game g;
     players[mini::bladeburst].score = 31337;
     mini_game = mini::bladeburst;

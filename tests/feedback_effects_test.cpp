@@ -21,7 +21,7 @@ struct fx_scene : scene {
 
 }  // namespace
 
-TEST(effects_specialfx, every_kind_of_sprite_lives_its_number_of_frames) {
+TEST(feedback_effects, every_kind_of_sprite_lives_its_number_of_frames) {
     struct {
         const char *what;
         float rotation_step, scale, alpha_step, alpha, scale_step, speed;
@@ -50,7 +50,7 @@ TEST(effects_specialfx, every_kind_of_sprite_lives_its_number_of_frames) {
     }
 }
 
-TEST(effects_specialfx, create_sets_every_field_and_a_random_rotation) {
+TEST(feedback_effects, create_sets_every_field_and_a_random_rotation) {
     fx_scene s;
     for (int i = 0; i < 200; ++i) {
         fx_list.clear();
@@ -72,7 +72,7 @@ TEST(effects_specialfx, create_sets_every_field_and_a_random_rotation) {
     }
 }
 
-TEST(effects_specialfx, sprites_move_by_speed_toward_their_angle) {
+TEST(feedback_effects, sprites_move_by_speed_toward_their_angle) {
     struct {
         float angle, speed;
         float dx, dy;
@@ -95,7 +95,7 @@ TEST(effects_specialfx, sprites_move_by_speed_toward_their_angle) {
     EXPECT_NEAR(fx_list.front().y, 200 - 4 * 0.8660254, 1e-4);
 }
 
-TEST(effects_specialfx, items_home_on_the_middle_of_the_field_and_swing_about_it) {
+TEST(feedback_effects, items_home_on_the_middle_of_the_field_and_swing_about_it) {
     struct {
         int frame;
         float x, y;
@@ -124,7 +124,7 @@ TEST(effects_specialfx, items_home_on_the_middle_of_the_field_and_swing_about_it
     }
 }
 
-TEST(effects_specialfx, sprites_stand_still_outside_play_and_go_on_after) {
+TEST(feedback_effects, sprites_stand_still_outside_play_and_go_on_after) {
     fx_scene s;
     specialfx_tag::Create(300, 200, 15, 0.6f, 0.02f, 1, 0.05f, 0, 0, frame_ring);
     s.g.frames(10);
@@ -137,7 +137,7 @@ TEST(effects_specialfx, sprites_stand_still_outside_play_and_go_on_after) {
     EXPECT_EQ(s.lifetime(), 51 - 10);
 }
 
-TEST(effects_specialfx, drawn_with_alpha_blending_at_their_own_alpha_turn_and_scale) {
+TEST(feedback_effects, drawn_with_alpha_blending_at_their_own_alpha_turn_and_scale) {
     struct {
         int frame;
         image *img;
