@@ -24,6 +24,9 @@ int game_over_screen() {
     // Kept: this shadow, and the prompt's, sit 4 pixels above their text, not below
     // (game_over.titles_and_their_shadows_sit_where_drawn).
     centred_text("- GAME OVER -", 188, 192);
+    // Kept: the delay discards clicks but not joystick presses, so a press of button 0 made during it
+    // leaves on the prompt's first frame
+    // (game_over.clicks_during_the_delay_are_discarded_but_joystick_presses_wait).
     if (over_delay > 0) {
         over_delay -= 1;
         flush_mouse();

@@ -41,6 +41,8 @@ bool splash_frame() {
     return alpha > 0;
 }
 
+// Kept: joystick presses are not flushed, so one made during the splash reaches the title menu
+// (splash.escape_skips_without_ending_the_program_and_keys_are_flushed).
 void splash_end() {
     delay(500);
     flush_keys();
