@@ -1,6 +1,7 @@
 // The message banner: one text at a time that swells in, holds, then grows and fades out; and the
-// feedback part's globals. Its timings are in state/rules.h: a message is live for 131 play frames (the
-// 32-bit float steps make the swell end on the 26th update, then 80 frames of hold, then the fade).
+// feedback part's globals. Its timings are in state/rules.h; as they stand, a message is live for 131
+// play frames (the 32-bit float steps end the swell on its 26th update, the hold follows, then the fade),
+// as feedback_banner.a_message_swells_holds_and_fades_over_131_play_frames checks.
 #include "feedback/feedback.h"
 
 std::list<specialfx_tag> fx_list;

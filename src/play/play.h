@@ -18,7 +18,7 @@ struct player_tag {
     float x = 0;
     float y = 0;
     float rotation = 0;
-    float jab = 0;           // the sword's thrust: -20 at its start, back to 0 at rest
+    float jab = 0;           // the sword's thrust: negative while it lasts, 0 at rest
     std::int32_t frame = 0;  // the item the cursor shows: the target bubble's
     std::int32_t score = 0;
     std::int32_t best_score = 0;
@@ -26,9 +26,9 @@ struct player_tag {
     std::int32_t tries = 0;           // no rule uses it: kept for the printed state
     std::int32_t round = 0;
     std::int32_t goal = 0;         // pops left in this round
-    std::int32_t flash_level = 0;  // the cursor's red level, pulsing between 0 and 255
+    std::int32_t flash_level = 0;  // the cursor's red level, pulsing between 0 and flash_full
     std::int32_t flash_step = 0;
-    std::int32_t marooned = 0;    // characters landed in this game; the third ends it
+    std::int32_t marooned = 0;    // characters marooned in this game; the last one ends it
     std::int32_t jab_popped = 0;  // the current thrust has popped a bubble
 
     static int reset();
@@ -61,9 +61,9 @@ struct bubble_tag {
     float wobble = 0;  // the sideways wobble about x
     float wobble_step = 0;
     float rotation = 0;
-    std::int32_t ring_rotation = 0;  // the ring's own turn, 5 degrees a frame
+    std::int32_t ring_rotation = 0;  // the ring's own turn, ring_turn degrees a frame
     std::int32_t frame = 0;          // the item kind
-    std::int32_t spinning = 0;       // spinning (in "Bladeburst!" only spinning bubbles can be popped)
+    std::int32_t spinning = 0;  // drawn at random; where the row says so, the item spins and only then pops
 
     static int Create();
     int update();

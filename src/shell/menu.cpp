@@ -1,7 +1,7 @@
 // The title menu and the pause menu: the flag panel, the title, six option rows, the sword pointer
 // and the footer; a click acts on the row under the pointer.
 //
-// The rows, 25 pixels apart from y = 250, and what a click on each does:
+// The rows, menu_row_height apart from menu_first_row_y (shell.h), and what a click on each does:
 //   0 "Start New Game" (title): a fresh game of the chosen mini game; "Resume This Game" (pause): back to it.
 //   1 "Quit This Game": back to the title menu; a paused game keeps its best score, which is written.
 //     Red in the title menu, where there is no game to quit (the click still goes back to the title).
