@@ -1,8 +1,5 @@
 // What a player's machine can do to the game's sounds: damaged or missing sound files, no data folder at
 // all. (What it can do to the best-score file: play_best_score_file_test.cpp.)
-#include <fstream>
-#include <iterator>
-
 #include "harness.h"
 
 namespace fs = std::filesystem;
@@ -11,15 +8,8 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-bytes bytes_of(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path &p, const bytes &b) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using testing_support::bytes_of;
+using testing_support::write_bytes;
 
 fs::path score_file() { return fs::current_path() / "data" / "hiscore.dat"; }
 

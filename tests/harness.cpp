@@ -1,9 +1,13 @@
-// The test harness: working directories and booting the game headless.
+// The test harness: working directories, files as bytes, permissions as a player meets them, and booting
+// the game headless.
 #include "harness.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +31,16 @@ work_dir::~work_dir() {
     std::error_code ec;
     fs::current_path(previous_, ec);
     fs::remove_all(path_, ec);
+}
+
+std::vector<unsigned char> bytes_of(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path &p, const std::vector<unsigned char> &b) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 namespace {

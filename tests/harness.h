@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "game.h"
 #include "platform/headless/headless.h"
@@ -57,6 +58,10 @@ class work_dir {
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// A file's bytes, all of them; and a file written with exactly these.
+std::vector<unsigned char> bytes_of(const std::filesystem::path &p);
+void write_bytes(const std::filesystem::path &p, const std::vector<unsigned char> &b);
 
 // For as long as it lives, the calling thread meets file permissions as a player's own account does: a
 // process run as root (as the tests are on CI) sets aside its power to read and write past them, and

@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <iterator>
 
 #include "harness.h"
 
@@ -15,15 +14,8 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-bytes bytes_of(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path &p, const bytes &b) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using testing_support::bytes_of;
+using testing_support::write_bytes;
 
 const bytes old_scores = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
 const bytes new_scores = {0xE8, 0x03, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};  // 1000 in mini game 0
