@@ -3,8 +3,9 @@
 // kinds' rows (assets/items.h).
 //
 // A bubble lands when, in its update, it was not popped and its centre is below landing_line; its fall
-// moves it after that test, so it lands on the update after the one that took it past the line (kept on
-// purpose, like every rule marked "kept" below: the golden replays pin them, and so do the tests named).
+// moves it after that test, so it lands on the update after the one that took it past the line. Kept, as
+// every rule marked so below: the golden replays pin it, and so does the test named
+// (play_bubble.lands_only_once_above_360_and_a_pop_wins_over_the_landing).
 #include <string>
 
 #include "play/play.h"

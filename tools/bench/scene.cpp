@@ -23,7 +23,7 @@ struct scene_copy {
     screen game_state = screen::start_up;
     mini mini_game = mini::saltburst;
     std::int32_t over_delay = 0;
-    std::array<std::int32_t, 3> lost_kinds{};
+    std::array<std::int32_t, marooned_limit> lost_kinds{};
 };
 
 scene_copy kept;
