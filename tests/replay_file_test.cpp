@@ -17,7 +17,7 @@ using bytes = std::vector<unsigned char>;
 replay::recording sample() {
     replay::recording r;
     r.game_version = replay::game_version();
-    r.mini_game = 1;
+    r.mini_game = mini::dizzyburst;
     r.date = 1735689600;
     r.score = 1840;
     r.frames = 150;

@@ -145,9 +145,9 @@ TEST(replay_recording, each_game_of_a_session_plays_back_frame_for_frame) {
     s.frames(5);
 
     ASSERT_EQ(s.games.size(), 2u);
-    EXPECT_EQ(s.games[0].mini_game, mini_dizzyburst);
+    EXPECT_EQ(s.games[0].mini_game, mini::dizzyburst);
     EXPECT_EQ(s.games[0].end, replay::game_end::left);
-    EXPECT_EQ(s.games[1].mini_game, mini_bladeburst);
+    EXPECT_EQ(s.games[1].mini_game, mini::bladeburst);
     EXPECT_EQ(s.games[1].end, replay::game_end::escape);
     for (std::size_t i = 0; i < s.games.size(); ++i) {
         SCOPED_TRACE("game " + std::to_string(i + 1));
@@ -173,7 +173,7 @@ TEST(replay_recording, every_way_a_game_ends_ends_its_recording) {
     } cases[] = {
         {"the third marooned character",
          [](session &s) {
-             for (int f = 0; f < 20000 && game_state != screen_game_over; ++f) s.frame();
+             for (int f = 0; f < 20000 && game_state != screen::game_over; ++f) s.frame();
          },
          replay::game_end::game_over, true},
         {"Quit This Game",
@@ -342,7 +342,7 @@ TEST(replay_watching, after_the_end_the_game_over_shows_for_three_seconds) {
     session s;
     s.click_row(2);
     s.click_row(0);
-    for (int f = 0; f < 20000 && game_state != screen_game_over; ++f) s.frame();
+    for (int f = 0; f < 20000 && game_state != screen::game_over; ++f) s.frame();
     ASSERT_EQ(s.games.size(), 1u);
     platform::install_headless();
     std::string why;
@@ -351,7 +351,7 @@ TEST(replay_watching, after_the_end_the_game_over_shows_for_three_seconds) {
     int shown = 0;
     while (w->step()) ++shown;
     EXPECT_EQ(shown, s.games[0].frames + 3 * 60);
-    EXPECT_EQ(game_state, screen_game_over);
+    EXPECT_EQ(game_state, screen::game_over);
     EXPECT_EQ(over_delay, 200 - 3 * 60);  // the game-over screen went on, waiting for its delay
 }
 

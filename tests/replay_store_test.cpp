@@ -36,10 +36,10 @@ class replay_store : public testing::Test {
 };
 
 // A game's recording as the folder sees it: when it began, its mini game and score.
-replay::recording game_at(std::int64_t minute, std::int32_t mini, std::int32_t score) {
+replay::recording game_at(std::int64_t minute, mini which, std::int32_t score) {
     replay::recording r;
     r.game_version = replay::game_version();
-    r.mini_game = mini;
+    r.mini_game = which;
     r.date = 1735689600 + 60 * minute;
     r.score = score;
     r.frames = 1;
@@ -50,7 +50,7 @@ replay::recording game_at(std::int64_t minute, std::int32_t mini, std::int32_t s
 }  // namespace
 
 TEST(replay_names, a_name_says_when_which_mini_game_and_what_score) {
-    replay::recording r = game_at(0, 1, 1840);
+    replay::recording r = game_at(0, mini::dizzyburst, 1840);
     const std::string name = replay::file_name_for(r);
     EXPECT_EQ(name.size(), std::string("20250101-000000-dizzyburst-1840.sbr").size());
     EXPECT_TRUE(name.ends_with("-dizzyburst-1840.sbr")) << name;
@@ -73,9 +73,9 @@ TEST_F(replay_store, the_folder_keeps_the_last_twenty_games_and_each_mini_games_
     // (the first to make it stays the best); "Dizzyburst!" is played only late.
     std::vector<std::string> names;
     for (int i = 1; i <= 32; ++i) {
-        const std::int32_t mini = i == 3 ? 2 : i > 25 ? 1 : 0;
+        const mini which = i == 3 ? mini::bladeburst : i > 25 ? mini::dizzyburst : mini::saltburst;
         const std::int32_t score = i == 3 ? 5000 : (i == 5 || i == 30) ? 900 : i;
-        names.push_back(replay::keep_recording(game_at(i, mini, score)));
+        names.push_back(replay::keep_recording(game_at(i, which, score)));
         ASSERT_FALSE(names.back().empty());
     }
     std::set<std::string> expected(names.end() - 20, names.end());
@@ -92,7 +92,7 @@ TEST_F(replay_store, the_folder_keeps_the_last_twenty_games_and_each_mini_games_
 }
 
 TEST_F(replay_store, a_name_taken_gets_a_number_and_no_recording_is_lost) {
-    const replay::recording r = game_at(0, 0, 10);
+    const replay::recording r = game_at(0, mini::saltburst, 10);
     const std::string first = replay::keep_recording(r);
     const std::string second = replay::keep_recording(r);
     EXPECT_NE(first, second);
@@ -103,13 +103,13 @@ TEST_F(replay_store, a_name_taken_gets_a_number_and_no_recording_is_lost) {
 TEST_F(replay_store, damaged_and_foreign_recordings_count_as_no_best) {
     fs::create_directories("data/replays");
     // An old version's best, and a damaged file under one of our names: neither is a best to keep.
-    replay::recording old = game_at(0, 0, 99999);
+    replay::recording old = game_at(0, mini::saltburst, 99999);
     old.game_version = "0.1";
     const std::vector<unsigned char> bytes = replay::encode(old);
     std::ofstream("data/replays/20240101-000000-saltburst-99999.sbr", std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::ofstream("data/replays/20240101-000001-saltburst-7.sbr") << "not a replay";
-    for (int i = 1; i <= 20; ++i) replay::keep_recording(game_at(i, 1, i));
+    for (int i = 1; i <= 20; ++i) replay::keep_recording(game_at(i, mini::dizzyburst, i));
     const std::set<std::string> left = folder();
     EXPECT_EQ(left.size(), 20u);
     EXPECT_FALSE(left.contains("20240101-000000-saltburst-99999.sbr"));
@@ -119,7 +119,7 @@ TEST_F(replay_store, damaged_and_foreign_recordings_count_as_no_best) {
 
 TEST_F(replay_store, nothing_is_written_while_writes_are_dropped) {
     platform::drop_writes(true);
-    EXPECT_FALSE(replay::keep_recording(game_at(0, 0, 1)).empty());
+    EXPECT_FALSE(replay::keep_recording(game_at(0, mini::saltburst, 1)).empty());
     platform::drop_writes(false);
     EXPECT_FALSE(fs::exists("data/replays"));
 }

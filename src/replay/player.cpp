@@ -64,7 +64,7 @@ bool player::frame() {
         printer_.note(audio_);
     }
     // The recorded game went on until its last frame: one that ends sooner has gone another way.
-    const bool game_ended = !going || game_state == screen_game_over || game_state == screen_title;
+    const bool game_ended = !going || game_state == screen::game_over || game_state == screen::title;
     if (played_ >= rec_.frames) {
         over_ = true;
     } else if (game_ended) {
@@ -76,7 +76,7 @@ bool player::frame() {
 
 verdict player::result() const {
     verdict v;
-    v.score = players[static_cast<std::size_t>(rec_.mini_game)].score;
+    v.score = players[rec_.mini_game].score;
     v.recorded_score = rec_.score;
     v.frames = played_;
     if (out_of_step_) {
@@ -120,7 +120,7 @@ bool watcher::step() {
         }
         // A game that ended in its game over goes on to show it (it waits for a click that never comes);
         // any other end holds its last picture.
-        if (game_state == screen_game_over)
+        if (game_state == screen::game_over)
             run_frame();
         else
             platform::active_backend().present(platform::back_buffer());

@@ -27,15 +27,15 @@ void recorder::frame_done(bool going) {
     platform::take_audio_trail(audio_);
     if (!on_) {
         printer_.note(audio_);
-        const bool in_game = game_state == screen_play || game_state == screen_pause;
-        if (going && in_game && last_state_ == screen_title) begin();
+        const bool in_game = game_state == screen::play || game_state == screen::pause;
+        if (going && in_game && last_state_ == screen::title) begin();
         last_state_ = game_state;
         return;
     }
     std::optional<game_end> how;
-    if (game_state == screen_game_over)
+    if (game_state == screen::game_over)
         how = game_end::game_over;
-    else if (game_state == screen_title)
+    else if (game_state == screen::title)
         how = game_end::left;
     else if (!going)
         how = exit_cause == exit_escape     ? game_end::escape
@@ -66,7 +66,7 @@ void recorder::begin() {
 void recorder::end(game_end how) {
     current_.frames = platform::tape_frame();
     current_.events = platform::stop_taping();
-    current_.score = players[static_cast<std::size_t>(current_.mini_game)].score;
+    current_.score = players[current_.mini_game].score;
     current_.end = how;
     finished_ = std::move(current_);
     on_ = false;

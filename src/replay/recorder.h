@@ -36,7 +36,7 @@ class recorder {
 
     state_printer printer_;
     std::vector<platform::audio_record> audio_;
-    std::int32_t last_state_ = 0;
+    screen last_state_ = screen::start_up;
     bool on_ = false;
     recording current_;
     std::optional<recording> finished_;

@@ -207,19 +207,20 @@ read_result read(std::span<const unsigned char> bytes, bool whole) {
     rec.game_version = b.text(32);
     if (b.ok() && rec.game_version != game_version())
         return refuse("made by Saltburst " + rec.game_version + "; this is Saltburst " + game_version());
-    rec.mini_game = static_cast<std::int32_t>(b.u8());
+    const unsigned mini_number = b.u8();
     rec.date = b.i64();
     rec.score = b.i32();
     const std::uint32_t frames = b.u32();
     const unsigned end = b.u8();
     const unsigned flags = b.u8();
     if (!b.ok()) return refuse("damaged: the header is cut short");
-    if (rec.mini_game < 0 || rec.mini_game > 2) return refuse("damaged: no such mini game");
+    if (mini_number >= mini_game_count) return refuse("damaged: no such mini game");
     if (rec.score < 0) return refuse("damaged: a score below zero");
     if (frames < 1 || frames > static_cast<std::uint32_t>(max_frames))
         return refuse("damaged: no such length");
     if (end < 1 || end > 5) return refuse("damaged: no such end of a game");
     if (flags > 1) return refuse("damaged: unknown flags");
+    rec.mini_game = static_cast<mini>(mini_number);
     rec.frames = static_cast<std::int32_t>(frames);
     rec.end = static_cast<game_end>(end);
     rec.pointer_bounded = flags == 1;

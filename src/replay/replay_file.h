@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/core.h"
+#include "state/state.h"
 
 namespace replay {
 
@@ -35,7 +36,7 @@ enum class game_end : std::uint8_t {
 
 struct recording {
     std::string game_version;
-    std::int32_t mini_game = 0;
+    mini mini_game = mini::saltburst;
     std::int64_t date = 0;  // when the game began, in seconds since 1970 (UTC)
     std::int32_t score = 0;
     std::int32_t frames = 0;  // frames of the game, the one that ended it included

@@ -172,8 +172,8 @@ void apply_snapshot(const snapshot &s, state_printer &printer) {
 
 std::vector<unsigned char> encode_snapshot(const snapshot &s) {
     byte_writer w;
-    w.svar(s.game_state);
-    w.svar(s.mini_game);
+    w.svar(static_cast<std::int32_t>(s.game_state));
+    w.svar(static_cast<std::int32_t>(s.mini_game));
     w.svar(s.over_delay);
     for (const player_tag &p : s.players) write_record(w, p);
     w.var(s.bubbles.size());
@@ -239,8 +239,9 @@ std::optional<snapshot> decode_snapshot(std::span<const unsigned char> bytes, st
         return std::nullopt;
     };
 
-    s.game_state = integer(screen_play, screen_pause);
-    s.mini_game = integer(0, mini_game_count - 1);
+    s.game_state = static_cast<screen>(
+        integer(static_cast<std::int32_t>(screen::play), static_cast<std::int32_t>(screen::pause)));
+    s.mini_game = static_cast<mini>(integer(0, mini_game_count - 1));
     s.over_delay = integer(-int_limit, int_limit);
     for (player_tag &p : s.players) p = read_record<player_tag>(r, in_range);
     const std::uint64_t bubbles = r.var();
@@ -270,11 +271,10 @@ std::optional<snapshot> decode_snapshot(std::span<const unsigned char> bytes, st
     for (const float v : {s.music_volume, s.sfx_volume})
         if (!(v >= 0.0f && v <= 2.0f)) return fail("holds a volume out of range");
     for (const player_tag &p : s.players)
-        if (p.marooned < 0 || p.marooned > 3 || p.frame < 0 || p.frame >= strip_frames || p.flash_ctr < 0 ||
-            p.flash_ctr > 255)
+        if (p.marooned < 0 || p.marooned > 3 || p.frame < 0 || p.frame >= strip_frames || p.flash_level < 0 ||
+            p.flash_level > 255)
             return fail("holds a player out of range");
-    if (s.players[static_cast<std::size_t>(s.mini_game)].marooned > 2)
-        return fail("holds a game already over");
+    if (s.players[s.mini_game].marooned > 2) return fail("holds a game already over");
     for (const bubble_tag &b : s.bubbles)
         if (b.frame < 0 || b.frame >= strip_frames) return fail("holds a bubble of no item");
     for (const specialfx_tag &f : s.effects)

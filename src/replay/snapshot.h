@@ -17,10 +17,10 @@
 namespace replay {
 
 struct snapshot {
-    std::int32_t game_state = 0;
-    std::int32_t mini_game = 0;
+    screen game_state = screen::start_up;
+    mini mini_game = mini::saltburst;
     std::int32_t over_delay = 0;
-    std::array<player_tag, mini_game_count> players{};
+    per_mini_game<player_tag> players{};
     std::vector<bubble_tag> bubbles;
     std::vector<specialfx_tag> effects;
     message_tag message;

@@ -13,7 +13,7 @@
 namespace replay {
 namespace {
 
-constexpr std::array<const char *, 3> mini_names = {"saltburst", "dizzyburst", "bladeburst"};
+constexpr per_mini_game<const char *> mini_names = {{{"saltburst", "dizzyburst", "bladeburst"}}};
 constexpr const char *suffix = ".sbr";
 
 std::string game_path(const std::string &name) { return std::string(replay_folder) + "\\" + name; }
@@ -40,8 +40,7 @@ std::string file_name_for(const recording &r) {
     localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string(stamp) + "-" + mini_names[static_cast<std::size_t>(r.mini_game)] + "-" +
-           std::to_string(r.score) + suffix;
+    return std::string(stamp) + "-" + mini_names[r.mini_game] + "-" + std::to_string(r.score) + suffix;
 }
 
 bool kept_name(const std::string &name) {
@@ -78,7 +77,7 @@ std::string keep_recording(const recording &r) {
     std::vector<std::string> keep(
         ours.end() - static_cast<std::ptrdiff_t>(std::min(ours.size(), kept_recent)), ours.end());
     // The best of each mini game: the highest score, the first to make it.
-    std::map<std::int32_t, std::pair<std::int32_t, std::string>> best;
+    std::map<mini, std::pair<std::int32_t, std::string>> best;
     for (const std::string &n : ours) {
         const std::optional<recording> h = header_of(n);
         if (!h) continue;

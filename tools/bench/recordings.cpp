@@ -48,7 +48,7 @@ class hand {
         frame_ = frame;
         const int since = frame - phase_start_;
         switch (game_state) {
-            case screen_title:
+            case screen::title:
                 if (games_started == games) {
                     if (!done_) send({kind::key, key_escape, -1});
                     done_ = true;
@@ -62,18 +62,18 @@ class hand {
                     wander();
                 }
                 break;
-            case screen_play:
+            case screen::play:
                 if (since >= game_frames + 2) {  // the game began two frames after the click
                     send({kind::key, key_space, -1});
                     break;
                 }
                 chase();
                 break;
-            case screen_pause:
+            case screen::pause:
                 click_row(1);
                 phase_start_ = frame;
                 break;
-            case screen_game_over:
+            case screen::game_over:
                 if (frame % 30 == 0) send({kind::mouse_button, mouse_left, -1});
                 phase_start_ = frame;
                 break;
@@ -101,7 +101,7 @@ class hand {
         send({kind::mouse_button, mouse_left, -1});
     }
     void chase() {
-        const player_tag &p = players[static_cast<std::size_t>(mini_game)];
+        const player_tag &p = players[mini_game];
         int x = 320, y = 200;
         for (const bubble_tag &b : bubble_list)
             if (b.frame == p.frame && std::fabs(b.rotation - p.rotation) < 15.0f) {
