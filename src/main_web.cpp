@@ -55,7 +55,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *sb_replays() {
     list = "[";
     for (const replay::stored_recording &r : replay::stored_recordings()) {
         if (list.size() > 1) list += ",";
-        list += "{\"name\":" + json_text(r.name) + ",\"mini\":" + std::to_string(r.header.mini_game) +
+        list += "{\"name\":" + json_text(r.name) +
+                ",\"mini\":" + std::to_string(static_cast<int>(r.header.mini_game)) +
                 ",\"score\":" + std::to_string(r.header.score) +
                 ",\"frames\":" + std::to_string(r.header.frames) +
                 ",\"date\":" + std::to_string(r.header.date) + "}";
