@@ -15,8 +15,9 @@
 
 #include "replay/bytes.h"
 
+// The game's version, from the build's project line: a recording names it, so it must never be guessed.
 #ifndef SALTBURST_VERSION
-#define SALTBURST_VERSION "unknown"
+#error "SALTBURST_VERSION is not defined"
 #endif
 
 namespace replay {
