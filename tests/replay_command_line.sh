@@ -49,6 +49,10 @@ refused() {  # FILE REASON
 : > "$work/empty.sbr"
 refused "$work/empty.sbr" "empty file"
 refused "$work/no-such-file.sbr" "cannot be read"
+refused "$work" "cannot be read: not a file"
+refused /dev/zero "cannot be read: not a file"
+truncate -s 200M "$work/huge.sbr"  # sparse: nothing is written, and the reader must not read it all
+refused "$work/huge.sbr" "too large to be a replay (209715200 bytes)"
 printf '10 key 27\n' > "$work/text.sbr"
 refused "$work/text.sbr" "not a Saltburst replay"
 $tool edit "$replay" "$work/format.sbr" format 2

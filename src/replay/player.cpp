@@ -2,8 +2,9 @@
 // as it goes, the end of its game where the recording ends; the headless check, and the watching.
 #include "replay/player.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include "game.h"
@@ -142,11 +143,16 @@ bool watcher::step() {
 }
 
 read_result read_recording_file(const std::string &host_path) {
+    struct stat st {};
+    if (::stat(host_path.c_str(), &st) != 0) return {std::nullopt, "cannot be read"};
+    if (!S_ISREG(st.st_mode)) return {std::nullopt, "cannot be read: not a file"};
+    if (static_cast<std::uint64_t>(st.st_size) > max_file_size)
+        return {std::nullopt, "too large to be a replay (" + std::to_string(st.st_size) + " bytes)"};
+    // Read with the size known: a stream's read reports a failure of the file as a state, never throws.
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
     std::ifstream in(host_path, std::ios::binary);
-    if (!in) return {std::nullopt, "cannot be read"};
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                           std::istreambuf_iterator<char>()};
-    if (in.bad()) return {std::nullopt, "cannot be read"};
+    if (!in || !in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return {std::nullopt, "cannot be read"};
     return decode(bytes);
 }
 

@@ -81,7 +81,8 @@ class watcher {
     int held_after_end_ = 0;
 };
 
-// Reads a recording file from the host's file system; refused files give the reason.
+// Reads a recording file from the host's file system; refused files give the reason (among them
+// what is no plain file, a folder or a device, and a file larger than any recording).
 read_result read_recording_file(const std::string &host_path);
 
 }  // namespace replay

@@ -24,6 +24,8 @@ const std::string &game_version();
 constexpr int check_interval = 60;
 // The longest recording read: a day of play.
 constexpr int max_frames = 60 * 60 * 60 * 24;
+// The largest file read: more than the reader's limits on the snapshot and the events allow together.
+constexpr std::size_t max_file_size = std::size_t{96} << 20;
 
 // How a recorded game ended.
 enum class game_end : std::uint8_t {
