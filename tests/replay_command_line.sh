@@ -64,21 +64,18 @@ $tool edit "$replay" "$work/crc.sbr" crc
 refused "$work/crc.sbr" "damaged: the checksum does not match"
 $tool edit "$replay" "$work/backwards.sbr" backwards
 refused "$work/backwards.sbr" "damaged: an event for frame 5 comes after one for frame 9"
-# Cut short: a small game of a few frames, started and ended by Escape, cut within the magic, the
-# header and every part after it (the reader's tests cut it at every length).
+# Cut short: a small game of a few frames, started and ended by Escape, cut at every length.
 printf '0 key 27\n2 move 320 262\n3 click 1\n8 move 300 200\n12 key 27\n' > "$work/short"
 "$sim" --script "$work/short" --workdir "$work" --quiet --record "$work/small" > /dev/null || fail "small run"
 small=$work/small/game-1.sbr
 "$sim" --verify "$small" | grep -q '^ok ' || fail "the small game does not verify"
 size=$(stat -c %s "$small")
 cuts=0
-for ((n = 1; n < size; n += n < 24 ? 1 : 17)); do
+for ((n = 1; n < size; n++)); do
   head -c "$n" "$small" > "$work/cut.sbr"
   refused "$work/cut.sbr" "truncated: "
   cuts=$((cuts + 1))
 done
-head -c $((size - 1)) "$small" > "$work/cut.sbr"
-refused "$work/cut.sbr" "truncated: "
 "$sim" --verify "$small" --quiet > /dev/null 2>&1 && fail "--verify with another option"
 echo "replays from the command line: a game of score $score verified, an edit found at frame $check," \
   "another rule: $other; bad files refused (cut at $cuts lengths of $size bytes)"
