@@ -81,6 +81,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *sb_watch(const char *path) {
     return "";
 }
 
+// The largest file the page hands to sb_watch: larger ones are refused before they are read.
+extern "C" EMSCRIPTEN_KEEPALIVE double sb_replay_largest() {
+    return static_cast<double>(replay::max_file_size);
+}
+
 // How the last recording watched to its end played ("ok SCORE FRAMES", "out of step at frame N", ...),
 // "" when the viewer left before its end.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *sb_watched() { return watched.c_str(); }

@@ -259,6 +259,12 @@ try {
     const refused = await page.$eval('#replay-note', (e) => e.textContent);
     check(/cannot be played: not a Saltburst replay/.test(refused) && await shown('#end'),
       `a file that is no replay is refused on the closing page (${refused})`);
+    const huge = await page.evaluate(() => {
+      Module.sbWatchFile(new File(Array(97).fill(new Uint8Array(1 << 20)), 'huge.sbr'));
+      return document.getElementById('replay-note').textContent;
+    });
+    check(/cannot be played: too large to be a replay \(101711872 bytes\)/.test(huge) && await shown('#end'),
+      `a file larger than any replay is refused before it is read (${huge})`);
   }
 
   // --- "Play again", clicked at once on the cover: the load figures, and the best score found again

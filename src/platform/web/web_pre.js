@@ -699,10 +699,15 @@ Module.sbWatch = function(file) {
 };
 Module.sbWatchFile = function(f) {
   if (!f) return;
+  // A file larger than any recording is refused before the page reads it into memory.
+  if (f.size > Module.ccall('sb_replay_largest', 'number', [], [])) {
+    Module.sbReplayNote(`This replay cannot be played: too large to be a replay (${f.size} bytes).`);
+    return;
+  }
   f.arrayBuffer().then((bytes) => {
     FS.writeFile('/tmp/watched.sbr', new Uint8Array(bytes));
     Module.sbWatch('/tmp/watched.sbr');
-  });
+  }, () => Module.sbReplayNote('This replay cannot be played: cannot be read.'));
 };
 Module.sbOnEndPage = function() {
   return getComputedStyle(document.getElementById('end')).display !== 'none';
