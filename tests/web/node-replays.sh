@@ -54,7 +54,11 @@ if [ -x "$native" ]; then
     done
   done
   e2e=build/release/tests/e2e/640x480/replay.sbr
-  [ -f "$e2e" ] && both "$PWD/$e2e" "of the real game ($e2e)"
+  if [ -f "$e2e" ]; then
+    both "$PWD/$e2e" "of the real game ($e2e)"
+  else
+    echo "node replays: no recording of the real game to cross ($e2e: the end-to-end test has not run)"
+  fi
   echo "node replays: $crossed recordings verified alike by both runners"
 fi
 [ "$failed" -eq 0 ]
