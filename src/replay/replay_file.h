@@ -24,7 +24,7 @@ const std::string &game_version();
 constexpr int check_interval = 60;
 // The longest recording read: a day of play.
 constexpr int max_frames = 60 * 60 * 60 * 24;
-// The largest file read: more than the reader's limits on the snapshot and the events allow together.
+// The largest file read: far beyond any recording the game writes (a day of play comes to a few MB).
 constexpr std::size_t max_file_size = std::size_t{96} << 20;
 
 // How a recorded game ended.
