@@ -41,7 +41,10 @@ platform::headless &boot_here_past_splash() {
 }  // namespace testing_support
 
 game::game(options o) : dir_(std::make_unique<testing_support::work_dir>(o.with_data)) {
-    backend_ = o.skip_splash ? &testing_support::boot_here_past_splash() : &testing_support::boot_here({});
+    backend_ = &testing_support::boot_here([&](platform::headless &h) {
+        platform::set_draw_scale(o.scale);
+        if (o.skip_splash) h.press_key(key_escape);
+    });
 }
 
 bool game::frame() { return run_frame(); }

@@ -44,6 +44,7 @@ class game {
     struct options {
         bool skip_splash = true;
         bool with_data = true;
+        double scale = 1;  // the drawing scale the game is drawn at
     };
     game() : game(options{}) {}
     explicit game(options o);

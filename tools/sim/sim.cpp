@@ -30,13 +30,14 @@ struct options {
     bool quiet = false;
     bool digest = false;
     bool interactive = false;
+    double scale = 1;  // the drawing scale the screenshots are taken at
     std::multimap<int, std::string> shots;
 };
 
 [[noreturn]] void usage(const std::string &problem) {
     std::cerr << "saltburst-sim: " << problem << "\n"
               << "usage: saltburst-sim [--seed N] [--script FILE|-] [--frames N] [--workdir DIR] [--every K] "
-                 "[--quiet] [--digest] [--interactive] [--shot F:PATH]...\n";
+                 "[--quiet] [--digest] [--interactive] [--scale S] [--shot F:PATH]...\n";
     std::exit(2);
 }
 
@@ -73,6 +74,13 @@ options parse_options(int argc, char **argv) {
             o.digest = true;
         } else if (arg == "--interactive") {
             o.interactive = true;
+        } else if (arg == "--scale") {
+            const std::string v = value();
+            char *end = nullptr;
+            o.scale = std::strtod(v.c_str(), &end);
+            if (end != v.c_str() + v.size() || !(o.scale >= 1 && o.scale <= platform::max_draw_scale))
+                usage("--scale wants a number from 1 to " + std::to_string(int(platform::max_draw_scale)) +
+                      ": " + v);
         } else if (arg == "--shot") {
             const std::string v = value();
             const auto colon = v.find(':');
@@ -164,7 +172,10 @@ int main(int argc, char **argv) {
 
     std::ios::sync_with_stdio(false);
     tools::replay_hooks hooks;
-    hooks.prepare = [&r](platform::headless &h) { r.backend = &h; };
+    hooks.prepare = [&r](platform::headless &h) {
+        r.backend = &h;
+        platform::set_draw_scale(r.opt.scale);
+    };
     hooks.on_present = [&r](int frame) { r.on_frame(frame); };
     hooks.on_loop = [&r] { r.in_loop = true; };
     const int frame = tools::run_replay(events, r.opt.seed, hooks).presented;

@@ -68,6 +68,15 @@ void reset_core();
 // --- drawing (core/draw.cpp)
 frame_buffer &back_buffer();
 void reset_draw();
+
+// The drawing scale S: the renderer draws the 640 x 480 screen into a target of 640 S x 480 S pixels
+// (rounded up), pictures are made with S texels per logical pixel and fonts rendered at S times their
+// size. The game never sees it: positions, sizes, handles, text widths and grabs stay in logical pixels.
+// 1 (the reference picture) until a backend sets it, before any picture or font is made; it is held
+// between 1 and max_draw_scale. Sizes the back buffer to the target, black. reset_draw puts it back to 1.
+constexpr double max_draw_scale = 8;
+void set_draw_scale(double scale);
+double draw_scale();
 struct image_info {
     int width = 0;
     int height = 0;
@@ -76,8 +85,10 @@ struct image_info {
     float handle_y = 0;
     int flags = 0;
 };
-image_info describe_image(image img);                           // all zero for an unknown image
-std::uint32_t image_pixel(image img, int frame, int x, int y);  // 0xAARRGGBB, 0 outside
+image_info describe_image(image img);  // logical sizes; all zero for an unknown image
+// The texel (x, y) of a frame, at the scale the picture was made for (logical pixels at scale 1):
+// 0xAARRGGBB, 0 outside.
+std::uint32_t image_pixel(image img, int frame, int x, int y);
 bool save_png(const frame_buffer &frame, const std::string &path);
 
 // --- embedded files (core/embedded.cpp)

@@ -1,6 +1,7 @@
 // The drawing operations: the persistent draw state, images and fonts by handle, grabbing from the screen,
 // the draw log, and every draw handed to the active renderer (the software rasterizer unless one is given).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include "platform/core/core.h"
 #include "platform/core/font.h"
 #include "platform/core/image.h"
+#include "platform/core/picture_scale.h"
 #include "platform/core/png_codec.h"
 #include "platform/core/raster.h"
 #include "platform/core/renderer.h"
@@ -23,6 +25,7 @@ struct draw_globals {
     std::int32_t font = 0;
     int auto_flags = 0;
     bool auto_mid_handle = false;
+    double scale = 1;  // the drawing scale: pixels drawn per logical pixel
 };
 
 draw_globals &globals() {
@@ -59,15 +62,114 @@ int resolve_flags(int flags) { return flags == image_default_flags ? globals().a
 
 void apply_auto_handle(image_rec &rec) {
     if (globals().auto_mid_handle) {
-        rec.handle_x = static_cast<float>(rec.width) * 0.5f;
-        rec.handle_y = static_cast<float>(rec.height) * 0.5f;
+        rec.handle_x = static_cast<float>(rec.logical_width) * 0.5f;
+        rec.handle_y = static_cast<float>(rec.logical_height) * 0.5f;
     }
+}
+
+// A new record of logical_width x logical_height pixels and `frames` frames at the drawing scale; its
+// texels are left to the caller.
+image_rec sized_record(int logical_width, int logical_height, int frames, int flags) {
+    image_rec rec;
+    rec.logical_width = logical_width;
+    rec.logical_height = logical_height;
+    rec.scale = globals().scale;
+    rec.width = texels_for(logical_width, rec.scale);
+    rec.height = texels_for(logical_height, rec.scale);
+    rec.frames = frames;
+    rec.flags = flags;
+    return rec;
 }
 
 // Masked: exactly black becomes transparent, every other colour opaque.
 std::uint32_t masked(std::uint32_t argb) {
     const std::uint32_t rgb = argb & 0xFFFFFFu;
     return rgb == 0 ? 0u : 0xFF000000u | rgb;
+}
+
+// Decodes the picture file; false with the reason in `error`.
+bool read_picture(std::string_view name, decoded_png &png, std::string &error) {
+    const std::vector<unsigned char> bytes = read_asset(name);
+    if (bytes.empty()) {
+        error = "no such file";
+        return false;
+    }
+    if (!decode_png(bytes, png, error)) {
+        if (error.empty()) error = "damaged file";
+        return false;
+    }
+    return true;
+}
+
+// The texels of a loaded picture for its record's scale. At scale 1 the file's own; above it, those of
+// the copy drawn at 2 or 4 times the size that is the smallest at least the scale (the largest where none
+// is), remade at the scale unless it is that scale already. A copy that is missing, damaged or not of the
+// size it must be gives way to the next, and at last to the picture itself, with one line said.
+std::vector<std::uint32_t> texels_at_scale(std::string_view path, decoded_png picture, const image_rec &rec) {
+    const bool mask = (rec.flags & image_masked) != 0;
+    decoded_png source;
+    int from = 1;
+    std::string failed;
+    if (rec.scale != 1) {
+        const bool fine = rec.scale <= 2;
+        for (const int times : {fine ? 2 : 4, fine ? 4 : 2}) {
+            const std::string name = scaled_picture_name(path, times);
+            decoded_png copy;
+            std::string error;
+            if (read_picture(name, copy, error) &&
+                (copy.width != times * picture.width || copy.height != times * picture.height))
+                error = std::to_string(copy.width) + " x " + std::to_string(copy.height) + " pixels, not " +
+                        std::to_string(times) + " times the picture's size";
+            if (error.empty()) {
+                source = std::move(copy);
+                from = times;
+                break;
+            }
+            if (failed.empty()) failed = name + ": " + error;
+        }
+    }
+    if (from == 1) source = std::move(picture);
+    if (!failed.empty())
+        std::fprintf(stderr, "saltburst: cannot load picture %s; drawing from %s\n", failed.c_str(),
+                     from == 1 ? std::string(path).c_str() : scaled_picture_name(path, from).c_str());
+    if (mask)
+        for (std::uint32_t &px : source.pixels) px = masked(px);
+    if (from == rec.scale) return std::move(source.pixels);
+    return rescale_picture(source.pixels.data(), source.width, source.height, from, rec.scale, rec.width,
+                           rec.height);
+}
+
+// The first pixel of the target whose centre lies at or after logical position v (far off the target
+// either way is held at a billion pixels).
+int first_pixel(double v, double scale) {
+    return static_cast<int>(std::ceil(std::clamp(v * scale, -0x1p30, 0x1p30) - 0.5));
+}
+
+// The target's pixels a grab at logical (x, y) takes for a frame of the record: those whose centres lie
+// in the logical rectangle the picture covers there, at most as many as the frame has texels. At scale
+// 1 the rectangle itself; at a scale that puts the rectangle's edges between pixels, the pixels that
+// stand for its inside, and not those that stand for what lies beside it.
+screen_rect grab_rect(const image_rec &rec, int x, int y) {
+    const double scale = globals().scale;
+    screen_rect r;
+    r.x = first_pixel(x, scale);
+    r.y = first_pixel(y, scale);
+    r.width = std::clamp(first_pixel(static_cast<double>(x) + rec.logical_width, scale) - r.x, 0, rec.width);
+    r.height =
+        std::clamp(first_pixel(static_cast<double>(y) + rec.logical_height, scale) - r.y, 0, rec.height);
+    return r;
+}
+
+// The draw state for a picture whose texels were made at `texel_scale` texels per logical pixel: as the
+// game set it, stretched by the drawing scale over that when the two differ.
+draw_state state_for_texels(double texel_scale) {
+    draw_state s = globals().state;
+    if (texel_scale != globals().scale) {
+        const double stretch = globals().scale / texel_scale;
+        s.sx = static_cast<float>(s.sx * stretch);
+        s.sy = static_cast<float>(s.sy * stretch);
+    }
+    return s;
 }
 
 // Draws into the back buffer through the software rasterizer.
@@ -175,6 +277,17 @@ frame_buffer &back_buffer() {
     return fb;
 }
 
+void set_draw_scale(double scale) {
+    scale = std::isfinite(scale) ? std::clamp(scale, 1.0, max_draw_scale) : 1.0;
+    globals().scale = scale;
+    frame_buffer &fb = back_buffer();
+    fb.width = texels_for(screen_width, scale);
+    fb.height = texels_for(screen_height, scale);
+    fb.pixels.assign(static_cast<std::size_t>(fb.width) * fb.height, 0xFF000000u);
+}
+
+double draw_scale() { return globals().scale; }
+
 void reset_draw() {
     held_frames().clear();  // every image is forgotten: nothing to take back
     active_renderer().forget_images();
@@ -189,7 +302,7 @@ void reset_draw() {
 image_info describe_image(image img) {
     const image_rec *rec = find_image(img.id);
     if (!rec) return {};
-    return {rec->width, rec->height, rec->frames, rec->handle_x, rec->handle_y, rec->flags};
+    return {rec->logical_width, rec->logical_height, rec->frames, rec->handle_x, rec->handle_y, rec->flags};
 }
 
 std::uint32_t image_pixel(image img, int frame, int x, int y) {
@@ -234,51 +347,47 @@ void set_transform(float degrees, float sx, float sy) {
     set_scale(sx, sy);
 }
 
+// The renderer draws in the target's pixels: logical positions are multiplied by the drawing scale, and a
+// picture's texels, made at `texel_scale` texels per logical pixel, take one pixel each unless the two
+// scales differ.
 void draw_image(image img, float x, float y, int frame) {
     platform::log_draw(platform::draw_op::image, img.id, frame, x, y, 0, 0);
     const platform::image_rec *rec = platform::find_image(img.id);
     if (!rec || !rec->has_frame(frame)) return;
-    platform::active_renderer().picture(img.id, frame, rec->frame_view(frame),
-                                        (rec->flags & image_filtered) != 0, x, y, rec->handle_x,
-                                        rec->handle_y, globals().state);
+    const double scale = globals().scale;
+    platform::active_renderer().picture(
+        img.id, frame, rec->frame_view(frame), (rec->flags & image_filtered) != 0, x * scale, y * scale,
+        rec->handle_x * rec->scale, rec->handle_y * rec->scale, platform::state_for_texels(rec->scale));
 }
 
 void draw_rect(float x, float y, float width, float height) {
     platform::log_draw(platform::draw_op::rect, 0, 0, x, y, width, height);
-    platform::active_renderer().rect(x, y, width, height, globals().state);
+    const double scale = globals().scale;
+    platform::active_renderer().rect(x * scale, y * scale, width * scale, height * scale, globals().state);
 }
 
 void draw_text(std::string_view text, float x, float y) {
     platform::log_draw(platform::draw_op::text, 0, 0, x, y, 0, 0, text);
     const std::vector<platform::placed_glyph> glyphs = platform::layout_text(globals().font, text);
     if (glyphs.empty()) return;
-    platform::active_renderer().text(globals().font, glyphs, x, y, globals().state);
+    const double scale = globals().scale;
+    platform::active_renderer().text(globals().font, glyphs, x * scale, y * scale,
+                                     platform::state_for_texels(platform::font_scale(globals().font)));
 }
 
 int text_width(std::string_view text) { return platform::font_text_width(globals().font, text); }
 
 image load_image(std::string_view path, int flags) {
-    const std::vector<unsigned char> bytes = platform::read_asset(path);
     platform::decoded_png png;
     std::string error;
-    if (bytes.empty()) {
-        error = "no such file";
-    } else if (!platform::decode_png(bytes, png, error)) {
-        if (error.empty()) error = "damaged file";
-    }
-    if (!error.empty()) {
+    if (!platform::read_picture(path, png, error)) {
         std::fprintf(stderr, "saltburst: cannot load picture %.*s: %s\n", static_cast<int>(path.size()),
                      path.data(), error.c_str());
         return image{0};
     }
-    platform::image_rec rec;
-    rec.width = png.width;
-    rec.height = png.height;
-    rec.frames = 1;
-    rec.flags = platform::resolve_flags(flags);
-    rec.pixels = std::move(png.pixels);
-    if (rec.flags & image_masked)
-        for (std::uint32_t &px : rec.pixels) px = platform::masked(px);
+    platform::image_rec rec =
+        platform::sized_record(png.width, png.height, 1, platform::resolve_flags(flags));
+    rec.pixels = platform::texels_at_scale(path, std::move(png), rec);
     platform::apply_auto_handle(rec);
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, false);
@@ -292,12 +401,15 @@ image create_image(int width, int height, int frames, int flags) {
                      height, frames);
         return image{0};
     }
-    platform::image_rec rec;
-    rec.width = width;
-    rec.height = height;
-    rec.frames = frames;
-    rec.flags = platform::resolve_flags(flags) | image_dynamic;
-    rec.pixels.assign(static_cast<std::size_t>(width) * height * frames, 0u);
+    platform::image_rec rec =
+        platform::sized_record(width, height, frames, platform::resolve_flags(flags) | image_dynamic);
+    if (std::int64_t{rec.width} * rec.height * frames > platform::max_image_pixels) {
+        std::fprintf(stderr,
+                     "saltburst: cannot create a picture of %d x %d pixels and %d frames at scale %g\n",
+                     width, height, frames, rec.scale);
+        return image{0};
+    }
+    rec.pixels.assign(static_cast<std::size_t>(rec.width) * rec.height * frames, 0u);
     platform::apply_auto_handle(rec);
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, true);
@@ -308,9 +420,10 @@ void grab_image(image img, int x, int y, int frame) {
     platform::image_rec *rec = platform::find_image(img.id);
     if (!rec || !rec->has_frame(frame)) return;
     const bool mask = (rec->flags & image_masked) != 0;
+    const platform::screen_rect grab = platform::grab_rect(*rec, x, y);
     // The GL renderer copies on the GPU; the store's texels follow only when something reads them (the
     // pause picture is grabbed and drawn every paused frame, and never read on the CPU there).
-    if (platform::active_renderer().grab(img.id, frame, x, y, mask)) {
+    if (platform::active_renderer().grab(img.id, frame, grab, mask)) {
         auto &held = platform::held_frames();
         if (std::none_of(held.begin(), held.end(), [&](const platform::held_frame &h) {
                 return h.image == img.id && h.frame == frame;
@@ -322,10 +435,10 @@ void grab_image(image img, int x, int y, int frame) {
     // this image held elsewhere come back first.
     platform::take_back(img.id);
     std::uint32_t *dst = rec->frame_pixels(frame);
-    // The part of the rectangle on the screen comes from the renderer; the rest is black.
-    const std::int64_t x0 = std::max<std::int64_t>(x, 0), y0 = std::max<std::int64_t>(y, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{x} + rec->width, platform::screen_width);
-    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{y} + rec->height, platform::screen_height);
+    // The part of the grab on the screen comes from the renderer; the rest is black.
+    const std::int64_t x0 = std::max<std::int64_t>(grab.x, 0), y0 = std::max<std::int64_t>(grab.y, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(grab.x + grab.width, platform::back_buffer().width);
+    const std::int64_t y1 = std::min<std::int64_t>(grab.y + grab.height, platform::back_buffer().height);
     std::vector<std::uint32_t> seen;
     if (x0 < x1 && y0 < y1) {
         seen.resize(static_cast<std::size_t>((x1 - x0) * (y1 - y0)));
@@ -333,10 +446,10 @@ void grab_image(image img, int x, int y, int frame) {
                                          static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), seen.data());
     }
     for (int j = 0; j < rec->height; ++j) {
-        const std::int64_t sy = std::int64_t{y} + j;
+        const std::int64_t sy = grab.y + j;
         for (int i = 0; i < rec->width; ++i) {
-            const std::int64_t sx = std::int64_t{x} + i;
-            std::uint32_t rgb = 0;  // off the screen: black
+            const std::int64_t sx = grab.x + i;
+            std::uint32_t rgb = 0;  // off the screen, or beyond the pixels the rectangle holds: black
             if (sx >= x0 && sy >= y0 && sx < x1 && sy < y1)
                 rgb = seen[static_cast<std::size_t>((sy - y0) * (x1 - x0) + (sx - x0))] & 0xFFFFFFu;
             *dst++ = mask ? platform::masked(rgb) : 0xFF000000u | rgb;
@@ -348,8 +461,8 @@ void grab_image(image img, int x, int y, int frame) {
 void mid_handle_image(image img) {
     platform::image_rec *rec = platform::find_image(img.id);
     if (!rec) return;
-    rec->handle_x = static_cast<float>(rec->width) * 0.5f;
-    rec->handle_y = static_cast<float>(rec->height) * 0.5f;
+    rec->handle_x = static_cast<float>(rec->logical_width) * 0.5f;
+    rec->handle_y = static_cast<float>(rec->logical_height) * 0.5f;
 }
 
 void set_auto_mid_handle(bool on) { globals().auto_mid_handle = on; }
@@ -358,7 +471,7 @@ void set_auto_image_flags(int flags) { globals().auto_flags = flags; }
 font load_image_font(std::string_view path, int size, int style) {
     const std::vector<unsigned char> bytes = platform::read_asset(path);
     std::string error;
-    const std::int32_t id = platform::load_font(bytes, size, style, error);
+    const std::int32_t id = platform::load_font(bytes, size, style, globals().scale, error);
     if (id == 0) {
         std::fprintf(stderr, "saltburst: cannot load font %.*s: %s\n", static_cast<int>(path.size()),
                      path.data(), error.c_str());

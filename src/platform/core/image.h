@@ -9,12 +9,18 @@
 namespace platform {
 
 struct image_rec {
+    // The size of a frame in texels, as `pixels` holds it: the logical size times `scale`, rounded up.
     int width = 0;
     int height = 0;
     int frames = 0;
     int flags = 0;
+    // The size the game knows, in pixels of the 640 x 480 screen; the handle is in the same units.
+    int logical_width = 0;
+    int logical_height = 0;
     float handle_x = 0;
     float handle_y = 0;
+    // Texels per logical pixel: the drawing scale the picture was made for (1 for the reference picture).
+    double scale = 1;
     // 0xAARRGGBB, the frames one after another. Whoever changes a frame's texels goes through
     // frame_pixels (or calls pixels_changed), so that its coverage is worked out again.
     std::vector<std::uint32_t> pixels;

@@ -10,8 +10,15 @@
 
 namespace platform {
 
-// Paints the screen. The core keeps the draw state, the image store, the fonts and the draw log; a
-// renderer only turns each draw into pixels and reads pixels back.
+// A rectangle of the target's pixels.
+struct screen_rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Paints the screen, in the target's pixels: the core has multiplied every logical position and size by
+// the drawing scale, and handles and glyph offsets are in the texels of the picture drawn. The core keeps the
+// draw state, the image store, the fonts and the draw log; a renderer only turns each draw into pixels and
+// reads pixels back.
 class renderer {
   public:
     virtual ~renderer() = default;
@@ -31,12 +38,12 @@ class renderer {
     // Copies the screen's pixels of the given rectangle (wholly on the screen) into `out`, row after
     // row, as 0xFFRRGGBB: everything drawn so far counts.
     virtual void read(int x, int y, int width, int height, std::uint32_t *out) = 0;
-    // Copies the screen's pixels from (x, y) on into frame `frame` of image `image` in the renderer's own
-    // copy of it, the image's width by height, black where the rectangle leaves the screen and, when
-    // `masked`, pure black clear and everything else opaque. True when the renderer did so (a GPU copy):
-    // the core's texels of that frame are then stale and are taken back with take_grab only when something
-    // reads them. False (the default): the core grabs through read().
-    virtual bool grab(std::int32_t /*image*/, int /*frame*/, int /*x*/, int /*y*/, bool /*masked*/) {
+    // Copies the screen's pixels of `from` into frame `frame` of image `image` in the renderer's own copy
+    // of it, from its first texel on: black where the rectangle leaves the screen and in the texels beyond
+    // the rectangle's size, and, when `masked`, pure black clear and everything else opaque. True when the
+    // renderer did so (a GPU copy): the core's texels of that frame are then stale and are taken back with
+    // take_grab only when something reads them. False (the default): the core grabs through read().
+    virtual bool grab(std::int32_t /*image*/, int /*frame*/, const screen_rect & /*from*/, bool /*masked*/) {
         return false;
     }
     // The texels of a frame this renderer grabbed, as the core's grab would have made them, row after row.

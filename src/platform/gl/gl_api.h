@@ -61,7 +61,8 @@ namespace platform::gl {
     X(PFNGLUSEPROGRAMPROC, UseProgram)                           \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)           \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
-    X(PFNGLUNIFORM2IPROC, Uniform2i)
+    X(PFNGLUNIFORM2IPROC, Uniform2i)                             \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)
 
 struct api {
 #define SALTBURST_GL_MEMBER(type, name) type name = nullptr;

@@ -1,6 +1,7 @@
 // The GL renderer: draws queued as one record per quad, batched by texture, given to GL as four
-// vertices a quad over a shared index list, and drawn into an off-screen 640 x 480 target whose fragment
-// shader repeats the software rasterizer's pixel-centre coverage, sampling, mask test and blend arithmetic.
+// vertices a quad over a shared index list, and drawn into an off-screen target of the drawing scale's
+// size whose fragment shader repeats the software rasterizer's pixel-centre coverage, sampling, mask test
+// and blend arithmetic.
 #include "platform/gl/gl_renderer.h"
 
 #include <algorithm>
@@ -86,6 +87,7 @@ layout(location = 2) in vec4 a_inv;
 layout(location = 3) in vec4 a_size_offset;
 layout(location = 4) in vec3 a_alpha_kind_mode;
 layout(location = 5) in vec4 a_tint;
+uniform vec2 u_half_target;  // half the target's size in pixels
 flat out vec4 v_origin_handle;
 flat out vec4 v_inv;
 flat out vec4 v_size_offset;
@@ -97,7 +99,7 @@ void main() {
     vec2 pad = vec2(length(a_inv.xy), length(a_inv.zw));
     vec2 t = mix(-pad, a_size_offset.xy + pad, corner) - a_origin_handle.zw;
     vec2 p = a_origin_handle.xy + vec2(a_fwd.x * t.x + a_fwd.y * t.y, a_fwd.z * t.x + a_fwd.w * t.y);
-    gl_Position = vec4(p / vec2(320.0, 240.0) - 1.0, 0.0, 1.0);
+    gl_Position = vec4(p / u_half_target - 1.0, 0.0, 1.0);
     v_origin_handle = a_origin_handle;
     v_inv = a_inv;
     v_size_offset = a_size_offset;
@@ -185,8 +187,9 @@ std::string fragment_source() {
     return s + fragment_body;
 }
 
-// The grab: a quad over one frame of an image's texture, each texel taking the screen pixel u_shift away,
-// black off the screen, and pure black made clear for a masked image (what the core's grab does).
+// The grab: a quad over one frame of an image's texture (its first texel at u_origin), each of the first
+// u_size texels taking the screen pixel u_shift away, black off the screen and beyond u_size, and pure
+// black made clear for a masked image (what the core's grab does).
 constexpr const char *grab_vertex_source = R"(#version 330 core
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
@@ -197,12 +200,16 @@ void main() {
 constexpr const char *grab_fragment_source = R"(#version 330 core
 uniform sampler2D u_screen;
 uniform ivec2 u_shift;
+uniform ivec2 u_origin;
+uniform ivec2 u_size;
 uniform int u_masked;
 out vec4 o_colour;
 void main() {
-    ivec2 at = ivec2(gl_FragCoord.xy) + u_shift;
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    ivec2 at = texel + u_shift;
     vec3 c = vec3(0.0);
-    if (all(greaterThanEqual(at, ivec2(0))) && all(lessThan(at, textureSize(u_screen, 0))))
+    if (all(lessThan(texel - u_origin, u_size)) && all(greaterThanEqual(at, ivec2(0))) &&
+        all(lessThan(at, textureSize(u_screen, 0))))
         c = texelFetch(u_screen, at, 0).rgb;
     o_colour = u_masked != 0 && c == vec3(0.0) ? vec4(0.0) : vec4(c, 1.0);
 }
@@ -270,7 +277,7 @@ class renderer_impl final : public gl_renderer {
         forget_images();
         seen_resets_ = image_store_resets();
     }
-    bool grab(std::int32_t image, int frame, int x, int y, bool masked) override;
+    bool grab(std::int32_t image, int frame, const screen_rect &from, bool masked) override;
     void take_grab(std::int32_t image, int frame, std::uint32_t *out) override;
     void present(int window_h, int x, int y, int w, int h) override;
     void flush() override;
@@ -294,13 +301,16 @@ class renderer_impl final : public gl_renderer {
     void attach_image(GLuint texture);
     // Draws a quad with every kind of texture and sampling once, so shader builds happen at start-up.
     void warm_up();
+    // Makes the target the size the drawing scale asks for, when it is not; false when it cannot be had.
+    bool size_target(std::string &error);
 
     api gl_;
     gl_name program_, vertex_array_, buffer_, index_buffer_, target_texture_, framebuffer_, white_;
     // The grab's program, its uniforms, an empty vertex array for its quad, and the framebuffer that
     // draws into (or reads from) an image's texture.
     gl_name grab_program_, grab_vertex_array_, image_framebuffer_;
-    GLint grab_shift_ = -1, grab_masked_ = -1;
+    GLint grab_shift_ = -1, grab_masked_ = -1, grab_origin_ = -1, grab_size_ = -1, half_target_ = -1;
+    int target_w_ = 0, target_h_ = 0;  // the target's size in pixels
     int max_texture_ = 0;
     std::vector<instance> instances_;
     std::vector<instance> corners_;  // each quad's record four times, once for each corner
@@ -309,6 +319,7 @@ class renderer_impl final : public gl_renderer {
     std::unordered_map<std::int32_t, image_texture> images_;
     std::unordered_map<std::int32_t, atlas_texture> atlases_;
     bool too_large_noted_ = false;
+    bool target_noted_ = false;
     std::uint64_t seen_resets_ = image_store_resets();
 };
 
@@ -342,8 +353,11 @@ bool renderer_impl::init(std::string &error) {
     gl_.Uniform1i(gl_.GetUniformLocation(grab_program_.get(), "u_screen"), 0);
     grab_shift_ = gl_.GetUniformLocation(grab_program_.get(), "u_shift");
     grab_masked_ = gl_.GetUniformLocation(grab_program_.get(), "u_masked");
+    grab_origin_ = gl_.GetUniformLocation(grab_program_.get(), "u_origin");
+    grab_size_ = gl_.GetUniformLocation(grab_program_.get(), "u_size");
     gl_.UseProgram(program_.get());
     gl_.Uniform1i(gl_.GetUniformLocation(program_.get(), "u_texture"), 0);
+    half_target_ = gl_.GetUniformLocation(program_.get(), "u_half_target");
 
     GLuint n = 0;
     gl_.GenVertexArrays(1, &n);
@@ -363,15 +377,9 @@ bool renderer_impl::init(std::string &error) {
     point_attributes();
 
     gl_.ActiveTexture(GL_TEXTURE0);
-    target_texture_ = make_texture(screen_width, screen_height, nullptr);
     gl_.GenFramebuffers(1, &n);
     framebuffer_ = gl_name(&gl_, n, delete_framebuffer);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, n);
-    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_texture_.get(), 0);
-    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "no off-screen 640 x 480 RGBA8 target";
-        return false;
-    }
+    if (!size_target(error)) return false;
     const std::uint32_t white = 0xFFFFFFFFu;
     white_ = make_texture(1, 1, &white);
     {
@@ -388,7 +396,7 @@ bool renderer_impl::init(std::string &error) {
         gl_.UseProgram(program_.get());
         gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
     }
-    gl_.Viewport(0, 0, screen_width, screen_height);
+    gl_.Viewport(0, 0, target_w_, target_h_);
     gl_.Enable(GL_BLEND);
     gl_.BlendFunc(GL_ONE, GL_SRC1_COLOR);
     warm_up();
@@ -397,6 +405,29 @@ bool renderer_impl::init(std::string &error) {
         error = "GL error " + std::to_string(e) + " while setting up";
         return false;
     }
+    return true;
+}
+
+bool renderer_impl::size_target(std::string &error) {
+    const frame_buffer &fb = back_buffer();  // the target's size at the drawing scale
+    if (target_texture_.get() != 0 && fb.width == target_w_ && fb.height == target_h_) return true;
+    if (fb.width > max_texture_ || fb.height > max_texture_) {
+        error = "no target of " + std::to_string(fb.width) + " x " + std::to_string(fb.height) + " pixels";
+        return false;
+    }
+    flush();
+    target_texture_ = make_texture(fb.width, fb.height, nullptr);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_texture_.get(), 0);
+    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error =
+            "no off-screen " + std::to_string(fb.width) + " x " + std::to_string(fb.height) + " RGBA8 target";
+        return false;
+    }
+    target_w_ = fb.width;
+    target_h_ = fb.height;
+    gl_.Viewport(0, 0, target_w_, target_h_);
+    gl_.Uniform2f(half_target_, static_cast<float>(target_w_) * 0.5f, static_cast<float>(target_h_) * 0.5f);
     return true;
 }
 
@@ -596,6 +627,10 @@ void renderer_impl::clear() {
     // Whatever was queued would be covered: it is dropped rather than drawn.
     instances_.clear();
     batches_.clear();
+    // The target follows the drawing scale, should it have changed (at worst it stays as it was).
+    std::string error;
+    if (!size_target(error) && !std::exchange(target_noted_, true))
+        std::fprintf(stderr, "saltburst: %s; drawing at the old size\n", error.c_str());
     gl_.ClearColor(0, 0, 0, 1);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
 }
@@ -727,7 +762,7 @@ void renderer_impl::attach_image(GLuint texture) {
     gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
 }
 
-bool renderer_impl::grab(std::int32_t image, int frame, int x, int y, bool masked) {
+bool renderer_impl::grab(std::int32_t image, int frame, const screen_rect &from, bool masked) {
     const image_rec *rec = find_image(image);
     if (!rec || !rec->has_frame(frame)) return false;
     flush();
@@ -751,7 +786,9 @@ bool renderer_impl::grab(std::int32_t image, int frame, int x, int y, bool maske
     gl_.Viewport(fx, fy, t->width, t->height);
     gl_.Disable(GL_BLEND);
     gl_.UseProgram(grab_program_.get());
-    gl_.Uniform2i(grab_shift_, x - fx, y - fy);
+    gl_.Uniform2i(grab_shift_, from.x - fx, from.y - fy);
+    gl_.Uniform2i(grab_origin_, fx, fy);
+    gl_.Uniform2i(grab_size_, from.width, from.height);
     gl_.Uniform1i(grab_masked_, masked ? 1 : 0);
     gl_.BindVertexArray(grab_vertex_array_.get());
     gl_.BindTexture(GL_TEXTURE_2D, target_texture_.get());
@@ -760,7 +797,7 @@ bool renderer_impl::grab(std::int32_t image, int frame, int x, int y, bool maske
     gl_.BindVertexArray(vertex_array_.get());
     gl_.UseProgram(program_.get());
     gl_.Enable(GL_BLEND);
-    gl_.Viewport(0, 0, screen_width, screen_height);
+    gl_.Viewport(0, 0, target_w_, target_h_);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
     return true;
 }
@@ -790,8 +827,8 @@ void renderer_impl::present(int window_h, int x, int y, int w, int h) {
     }
     // The target's row 0 is the top of the picture; the window's is the bottom. At one window pixel per
     // picture pixel nearest and linear filtering agree, and nearest is a plain copy.
-    const GLenum filter = w == screen_width && h == screen_height ? GL_NEAREST : GL_LINEAR;
-    gl_.BlitFramebuffer(0, 0, screen_width, screen_height, x, window_h - y, x + w, window_h - y - h,
+    const GLenum filter = w == target_w_ && h == target_h_ ? GL_NEAREST : GL_LINEAR;
+    gl_.BlitFramebuffer(0, 0, target_w_, target_h_, x, window_h - y, x + w, window_h - y - h,
                         GL_COLOR_BUFFER_BIT, filter);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
 }
