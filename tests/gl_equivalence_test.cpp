@@ -74,7 +74,7 @@ class gl_equivalence : public ::testing::Test {
         set_alpha(1);
         set_transform(0, 1, 1);
         scene();
-        frame_buffer out;
+        frame_buffer out = platform::back_buffer();  // the target's size at the drawing scale
         r.read(0, 0, out.width, out.height, out.pixels.data());
         platform::use_renderer(nullptr);
         return out;
@@ -348,48 +348,62 @@ TEST_F(gl_equivalence, a_grab_on_the_gpu_comes_back_to_the_store_only_when_read)
 }
 
 // The pause picture's way: a one-frame picture of the whole screen grabbed (the first time into a texture
-// made blank on the GPU, then into the one it has), each time drawn back over a new frame.
+// made blank on the GPU, then into the one it has), each time drawn back over a new frame; at a drawing
+// scale too, where a grab 37 pixels in takes the screen's pixels from 83.25 on.
 TEST_F(gl_equivalence, a_whole_screen_grab_is_drawn_back_as_the_screen_was) {
-    game g;
-    const image whole = create_image(640, 480, 1, image_masked | image_filtered | image_dynamic);
-    auto scene = [&] {
-        for (int shift : {0, 37}) {
-            backdrop();
-            set_color(0, 0, 0);
-            draw_rect(100.0f + shift, 100, 50, 50);  // pure black: clear in the grab, so the new frame shows
-            set_color(255, 255, 255);
-            draw_image(sprites, 300.0f + shift, 200, 1);
-            grab_image(whole, shift, 0, 0);
-            clear_screen();
-            set_blend(blend_solid);
-            set_color(30, 60, 90);
-            draw_rect(0, 0, 640, 480);
-            set_color(255, 255, 255);
-            set_blend(blend_mask);
-            draw_image(whole, 0, 0, 0);
-        }
-    };
-    const frame_buffer soft = draw_with(platform::software_renderer(), scene);
-    const frame_buffer hard = draw_with(gl(), scene);
-    const difference d = compare(soft, hard);
-    EXPECT_EQ(d.beyond_near, 0) << "largest " << d.largest << " at (" << d.worst_x << ", " << d.worst_y
-                                << ")";
-    EXPECT_EQ(soft.pixels[125 * 640 + 110], 0xFF1E3C5Au) << "the clear part shows the frame beneath";
+    for (const double scale : {1.0, 2.25}) {
+        SCOPED_TRACE(scale);
+        game::options o;
+        o.scale = scale;
+        game g(o);
+        const image whole = create_image(640, 480, 1, image_masked | image_filtered | image_dynamic);
+        auto scene = [&] {
+            for (int shift : {0, 37}) {
+                backdrop();
+                set_color(0, 0, 0);
+                // Pure black: clear in the grab, so the new frame shows.
+                draw_rect(100.0f + shift, 100, 50, 50);
+                set_color(255, 255, 255);
+                draw_image(sprites, 300.0f + shift, 200, 1);
+                grab_image(whole, shift, 0, 0);
+                clear_screen();
+                set_blend(blend_solid);
+                set_color(30, 60, 90);
+                draw_rect(0, 0, 640, 480);
+                set_color(255, 255, 255);
+                set_blend(blend_mask);
+                draw_image(whole, 0, 0, 0);
+            }
+        };
+        const frame_buffer soft = draw_with(platform::software_renderer(), scene);
+        const frame_buffer hard = draw_with(gl(), scene);
+        const difference d = compare(soft, hard);
+        EXPECT_EQ(d.beyond_near, 0) << "largest " << d.largest << " at (" << d.worst_x << ", " << d.worst_y
+                                    << ")";
+        EXPECT_EQ(soft.pixels[static_cast<int>(125 * scale) * soft.width + static_cast<int>(110 * scale)],
+                  0xFF1E3C5Au)
+            << "the clear part shows the frame beneath";
+    }
 }
 
 // The game's own frames, drawn once through the software renderer with the draw log kept, then the
-// same draws replayed through both.
+// same draws replayed through both; at scale 1 and at twice the pixels.
 TEST_F(gl_equivalence, title_menu_and_play_frames_of_the_game) {
     struct {
         const char *name;
         int mini;  // -1: the title menu
         int frames;
-    } cases[] = {{"title", -1, 5},
-                 {"saltburst", mini_saltburst, 240},
-                 {"dizzyburst", mini_dizzyburst, 300},
-                 {"bladeburst", mini_bladeburst, 300}};
-    for (auto [name, mini, frames] : cases) {
-        game g;
+        double scale;
+    } cases[] = {{"title", -1, 5, 1},
+                 {"saltburst", mini_saltburst, 240, 1},
+                 {"dizzyburst", mini_dizzyburst, 300, 1},
+                 {"bladeburst", mini_bladeburst, 300, 1},
+                 {"title-at-2", -1, 5, 2},
+                 {"bladeburst-at-2", mini_bladeburst, 300, 2}};
+    for (auto [name, mini, frames, scale] : cases) {
+        game::options o;
+        o.scale = scale;
+        game g(o);
         if (mini >= 0) {
             g.start_play(mini);
             g.backend().move(300, 300);
