@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "harness.h"
 #include "platform/core/image.h"
 #include "platform/core/renderer.h"
+#include "platform/sdl/sdl_choice.h"
 #include "platform/sdl/sdl_gl.h"
 
 namespace {
@@ -458,6 +460,72 @@ TEST(gl_choice, software_renderer_forced_only_by_its_name) {
         setenv("SALTBURST_RENDERER", kept.c_str(), 1);
     else
         unsetenv("SALTBURST_RENDERER");
+}
+
+TEST(gl_choice, the_window_asks_for_its_letterbox_scale) {
+    struct {
+        int w, h;
+        double scale;
+    } cases[] = {{640, 480, 1},    {1920, 1080, 2.25}, {2560, 1440, 3},  {3840, 2160, 4.5},
+                 {1366, 768, 1.6}, {1280, 1024, 2},    {800, 600, 1.25}, {1170, 2532, 1.828125},
+                 {320, 240, 1}};  // never below 1: a small window shows the picture shrunk
+    for (auto [w, h, scale] : cases) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        EXPECT_DOUBLE_EQ(platform::sdl::letterbox_scale(w, h), scale);
+    }
+}
+
+TEST(gl_choice, saltburst_scale_forces_a_scale_or_is_named_and_left_alone) {
+    const char *before = std::getenv("SALTBURST_SCALE");
+    const std::string kept = before ? before : "";
+    struct {
+        const char *value;
+        std::optional<double> scale;
+        bool named;  // one line on standard error
+    } cases[] = {{nullptr, std::nullopt, false},
+                 {"", std::nullopt, false},
+                 {"2", 2.0, false},
+                 {"2.25", 2.25, false},
+                 {"1", 1.0, false},
+                 {"max", 4.5, false},
+                 {"8", 8.0, false},
+                 {"0.5", std::nullopt, true},
+                 {"9", std::nullopt, true},
+                 {"two", std::nullopt, true},
+                 {"2x", std::nullopt, true},
+                 {"MAX", std::nullopt, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("SALTBURST_SCALE", c.value, 1);
+        else
+            unsetenv("SALTBURST_SCALE");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(platform::sdl::forced_scale(4.5), c.scale);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.named ? 1 : 0) << err;
+    }
+    if (before)
+        setenv("SALTBURST_SCALE", kept.c_str(), 1);
+    else
+        unsetenv("SALTBURST_SCALE");
+}
+
+TEST(gl_choice, a_gl_that_draws_on_the_cpu_is_known_by_its_name) {
+    struct {
+        const char *name;
+        bool on_cpu;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Google SwiftShader", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+                 {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+                 {"", false}};
+    for (auto [name, on_cpu] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(platform::sdl::software_gl(name), on_cpu);
+    }
 }
 
 TEST(gl_choice, a_fresh_boot_draws_with_the_software_renderer) {

@@ -77,6 +77,9 @@ void reset_draw();
 constexpr double max_draw_scale = 8;
 void set_draw_scale(double scale);
 double draw_scale();
+// Forgets every picture and font and puts the draw state back as it starts, as reset_draw does, but keeps
+// the renderer, the drawing scale and the back buffer: ids are given out from 1 again.
+void forget_pictures();
 struct image_info {
     int width = 0;
     int height = 0;

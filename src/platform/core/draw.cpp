@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "platform/core/core.h"
 #include "platform/core/font.h"
@@ -172,19 +173,42 @@ draw_state state_for_texels(double texel_scale) {
     return s;
 }
 
+// The back buffer's pixels, and whether a clear of them is still owed: the software renderer puts a clear
+// off until something touches the pixels, and drops it when the first draw is a solid picture over the
+// whole screen (the game's background, every frame), which writes every pixel anyway.
+frame_buffer &unsettled_buffer() {
+    static frame_buffer fb;
+    return fb;
+}
+bool clear_owed = false;
+
+frame_buffer &settled_buffer() {
+    frame_buffer &fb = unsettled_buffer();
+    if (std::exchange(clear_owed, false)) std::fill(fb.pixels.begin(), fb.pixels.end(), 0xFF000000u);
+    return fb;
+}
+
+// Whether the draw writes every pixel of the screen: solid, unturned, unscaled, and over all of it.
+bool covers_screen(const texture_view &pic, double x, double y, double handle_x, double handle_y,
+                   const draw_state &state) {
+    const frame_buffer &fb = unsettled_buffer();
+    const double left = x - handle_x, top = y - handle_y;
+    return state.blend == blend_solid && state.rotation == 0 && state.sx == 1 && state.sy == 1 && left <= 0 &&
+           top <= 0 && left + pic.width >= fb.width && top + pic.height >= fb.height;
+}
+
 // Draws into the back buffer through the software rasterizer.
 class software final : public renderer {
   public:
-    void clear() override {
-        auto &px = back_buffer().pixels;
-        std::fill(px.begin(), px.end(), 0xFF000000u);
-    }
+    void clear() override { clear_owed = true; }
     void picture(std::int32_t, int, const texture_view &pic, bool filtered, double x, double y,
                  double handle_x, double handle_y, const draw_state &state) override {
-        raster_picture(back_buffer(), pic, filtered, 0, x, y, handle_x, handle_y, make_paint(state));
+        if (clear_owed && pic.pixels && covers_screen(pic, x, y, handle_x, handle_y, state))
+            clear_owed = false;
+        raster_picture(settled_buffer(), pic, filtered, 0, x, y, handle_x, handle_y, make_paint(state));
     }
     void rect(double x, double y, double width, double height, const draw_state &state) override {
-        raster_rect(back_buffer(), x, y, width, height, make_paint(state));
+        raster_rect(settled_buffer(), x, y, width, height, make_paint(state));
     }
     void text(std::int32_t, std::span<const placed_glyph> glyphs, double x, double y,
               const draw_state &state) override {
@@ -193,10 +217,10 @@ class software final : public renderer {
         // edges fade out instead of darkening.
         const paint p = make_paint(state);
         for (const placed_glyph &g : glyphs)
-            raster_picture(back_buffer(), g.picture, true, 0x00FFFFFFu, x, y, -g.x, -g.y, p);
+            raster_picture(settled_buffer(), g.picture, true, 0x00FFFFFFu, x, y, -g.x, -g.y, p);
     }
     void read(int x, int y, int width, int height, std::uint32_t *out) override {
-        const frame_buffer &fb = back_buffer();
+        const frame_buffer &fb = settled_buffer();
         for (int j = 0; j < height; ++j) {
             const std::uint32_t *row = fb.pixels.data() + static_cast<std::size_t>(y + j) * fb.width + x;
             for (int i = 0; i < width; ++i) *out++ = 0xFF000000u | row[i];
@@ -272,15 +296,13 @@ void redraw(const std::vector<draw_record> &log) {
     }
 }
 
-frame_buffer &back_buffer() {
-    static frame_buffer fb;
-    return fb;
-}
+frame_buffer &back_buffer() { return settled_buffer(); }
 
 void set_draw_scale(double scale) {
     scale = std::isfinite(scale) ? std::clamp(scale, 1.0, max_draw_scale) : 1.0;
     globals().scale = scale;
-    frame_buffer &fb = back_buffer();
+    clear_owed = false;
+    frame_buffer &fb = unsettled_buffer();
     fb.width = texels_for(screen_width, scale);
     fb.height = texels_for(screen_height, scale);
     fb.pixels.assign(static_cast<std::size_t>(fb.width) * fb.height, 0xFF000000u);
@@ -288,15 +310,23 @@ void set_draw_scale(double scale) {
 
 double draw_scale() { return globals().scale; }
 
-void reset_draw() {
+void forget_pictures() {
     held_frames().clear();  // every image is forgotten: nothing to take back
     active_renderer().forget_images();
-    use_renderer(nullptr);
     ++store_resets;
-    back_buffer() = frame_buffer{};
     reset_images();
     reset_fonts();
+    const double scale = globals().scale;
     globals() = draw_globals{};
+    globals().scale = scale;
+}
+
+void reset_draw() {
+    forget_pictures();
+    use_renderer(nullptr);
+    clear_owed = false;
+    unsettled_buffer() = frame_buffer{};
+    globals().scale = 1;
 }
 
 image_info describe_image(image img) {

@@ -152,6 +152,13 @@ void request_gl_context() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
+std::string current_gl_name() {
+    using get_string = const unsigned char *(*)(unsigned);
+    const auto get = reinterpret_cast<get_string>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char *name = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+    return name ? reinterpret_cast<const char *>(name) : "";
+}
+
 std::unique_ptr<presenter> make_gl_presenter(SDL_Window *window, bool vsync, std::string &error) {
     auto screen = std::make_unique<gl_screen>();
     if (!screen->open(window, error)) return nullptr;

@@ -18,6 +18,9 @@ bool software_renderer_forced();
 // Asks SDL for an OpenGL 3.3 core, double-buffered context in windows made from now on.
 void request_gl_context();
 
+// The name of the GL that the current context draws with (its GL_RENDERER), "" when there is none.
+std::string current_gl_name();
+
 // Makes a GL 3.3 context in the window (made with SDL_WINDOW_OPENGL), the GL renderer in it, and makes
 // that renderer the active one for as long as the presenter lives. Returns null and fills `error`
 // when the context or the renderer cannot be had.
