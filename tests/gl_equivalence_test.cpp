@@ -441,20 +441,22 @@ TEST_F(gl_equivalence, a_new_image_store_is_not_drawn_from_old_textures) {
     EXPECT_EQ(shown.pixels[3 * 640 + 3], 0xFF00FF00u);
 }
 
-TEST(gl_choice, software_renderer_forced_only_by_its_name) {
+TEST(gl_choice, the_renderer_is_wished_for_only_by_its_name) {
     const char *before = std::getenv("SALTBURST_RENDERER");
     const std::string kept = before ? before : "";
+    using wish = platform::sdl::renderer_wish;
     struct {
         const char *value;
-        bool forced;
-    } cases[] = {{nullptr, false}, {"software", true}, {"gl", false}, {"", false}, {"Software", false}};
-    for (auto [value, forced] : cases) {
+        wish wished;
+    } cases[] = {{nullptr, wish::choose}, {"software", wish::software}, {"gl", wish::gl},
+                 {"", wish::choose},      {"Software", wish::choose},   {"opengl", wish::choose}};
+    for (auto [value, wished] : cases) {
         SCOPED_TRACE(value ? value : "(unset)");
         if (value)
             setenv("SALTBURST_RENDERER", value, 1);
         else
             unsetenv("SALTBURST_RENDERER");
-        EXPECT_EQ(platform::sdl::software_renderer_forced(), forced);
+        EXPECT_EQ(platform::sdl::wished_renderer(), wished);
     }
     if (before)
         setenv("SALTBURST_RENDERER", kept.c_str(), 1);

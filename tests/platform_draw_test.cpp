@@ -499,6 +499,25 @@ TEST_F(draw_test, draw_grab_copies_the_screen_and_masks_black) {
     grab_image(plain_img, 0, 0, 5);  // neither crashes
 }
 
+TEST_F(draw_test, draw_free_image_lets_a_picture_go) {
+    const image kept = picture(2, 2, std::vector<std::uint32_t>(4, argb(255, 10, 20, 30)));
+    const image gone = picture(2, 2, std::vector<std::uint32_t>(4, argb(255, 200, 100, 50)));
+    free_image(gone);
+    free_image(gone);       // twice: nothing more happens
+    free_image(image{0});   // none at all
+    free_image(image{99});  // unknown
+    EXPECT_EQ(platform::describe_image(gone).width, 0);
+    EXPECT_EQ(platform::find_image(gone.id), nullptr);
+    clear_screen();
+    draw_image(gone, 10, 10, 0);
+    grab_image(gone, 0, 0, 0);
+    EXPECT_EQ(screen(10, 10), (rgb{0, 0, 0})) << "a freed picture draws nothing";
+    draw_image(kept, 10, 10, 0);
+    EXPECT_EQ(screen(10, 10), (rgb{10, 20, 30})) << "the others stay";
+    const image next = create_image(1, 1, 1, 0);
+    EXPECT_GT(next.id, gone.id) << "a freed picture's handle is not given out again";
+}
+
 TEST_F(draw_test, draw_nothing_for_image_zero_or_a_missing_frame) {
     const image img = create_image(4, 4, 2, image_masked);
     fill_screen({255, 255, 255});

@@ -41,6 +41,8 @@ bool splash_frame() {
 }
 
 void splash_end() {
+    free_image(logo);  // never drawn again
+    logo = {};
     delay(500);
     flush_keys();
     flush_mouse();

@@ -488,6 +488,13 @@ void grab_image(image img, int x, int y, int frame) {
     platform::active_renderer().image_changed(img.id);
 }
 
+void free_image(image img) {
+    if (!platform::find_image(img.id)) return;
+    std::erase_if(platform::held_frames(), [&](const platform::held_frame &h) { return h.image == img.id; });
+    platform::active_renderer().image_removed(img.id);
+    platform::remove_image(img.id);
+}
+
 void mid_handle_image(image img) {
     platform::image_rec *rec = platform::find_image(img.id);
     if (!rec) return;

@@ -49,6 +49,10 @@ image_rec *find_image(std::int32_t id) {
     return images()[id - 1].get();
 }
 
+void remove_image(std::int32_t id) {
+    if (id > 0 && static_cast<std::size_t>(id) <= images().size()) images()[id - 1].reset();
+}
+
 void reset_images() { images().clear(); }
 
 }  // namespace platform

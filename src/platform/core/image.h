@@ -49,6 +49,8 @@ struct image_rec {
 // Takes the record and returns its new id; ids count up from 1 and are never given out twice.
 std::int32_t add_image(image_rec rec);
 image_rec *find_image(std::int32_t id);  // null for 0 or an unknown id
+// Forgets one image; its id is not given out again.
+void remove_image(std::int32_t id);
 // Forgets every image; ids start again from 1.
 void reset_images();
 

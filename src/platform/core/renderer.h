@@ -50,6 +50,8 @@ class renderer {
     virtual void take_grab(std::int32_t /*image*/, int /*frame*/, std::uint32_t * /*out*/) {}
     // The pixels of an image changed in the store: a renderer that keeps a copy must take them again.
     virtual void image_changed(std::int32_t image) = 0;
+    // An image was let go: a renderer that keeps a copy drops it.
+    virtual void image_removed(std::int32_t /*image*/) {}
     // A picture was just added to the store, loaded or (`blank`) made blank: a renderer that keeps copies
     // may take one now, at load time, rather than in the first frame that draws or grabs it. Only `blank`
     // says the texels are all clear; a loaded picture's flags may mark it writable too.

@@ -263,6 +263,10 @@ class renderer_impl final : public gl_renderer {
     void image_changed(std::int32_t image) override {
         if (auto it = images_.find(image); it != images_.end()) it->second.dirty = true;
     }
+    void image_removed(std::int32_t image) override {
+        flush();  // a queued draw may still sample it
+        images_.erase(image);
+    }
     // Pictures are uploaded as they are added, and pictures made blank are made blank on the GPU, so the
     // first frame that draws or grabs them does neither.
     void image_added(std::int32_t image, bool blank) override;

@@ -225,7 +225,8 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
 
     // GL where OpenGL 3.3 can be had, at that scale; else the software rasterizer, shown through the
     // window's own surface.
-    bool in_software = sdl::software_renderer_forced();
+    const sdl::renderer_wish wish = sdl::wished_renderer();
+    bool in_software = wish == sdl::renderer_wish::software;
     if (!in_software) {
         sdl::request_gl_context();
         window_.reset(
@@ -240,7 +241,8 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
             window_.reset();
             error.clear();
             in_software = true;
-        } else if (const std::string gl_name = sdl::current_gl_name(); sdl::software_gl(gl_name)) {
+        } else if (const std::string gl_name = sdl::current_gl_name();
+                   wish == sdl::renderer_wish::choose && sdl::software_gl(gl_name)) {
             in_software = software_draws_cheaper(gl_name, scale, forced.has_value(), w, h);
             if (in_software) {
                 presenter_.reset();

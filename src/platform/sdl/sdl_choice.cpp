@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/picture_scale.h"
+#include "platform/core/raster_bands.h"
 #include "platform/core/renderer.h"
 #include "platform/core/sample_frame.h"
 #include "platform/sdl/sdl_input.h"
@@ -87,6 +88,9 @@ frame_cost measure_sample(double scale, const std::function<void()> &show, int f
 
 scaled_cost software_fit(double wanted, bool exact, int window_w, int window_h) {
     use_renderer(nullptr);
+    // One drawing thread: a second shortens the frame but costs the process more CPU (its hand-overs and
+    // its waiting), and the frame is to fit one core's share of the frame time anyway.
+    set_raster_threads(1);
     const letterbox box = fit_picture(window_w, window_h);
     // The window's surface as the surface presenter fills it: the frame copied in, or stretched.
     const std::unique_ptr<SDL_Surface, surface_free> screen(
@@ -107,7 +111,7 @@ scaled_cost software_fit(double wanted, bool exact, int window_w, int window_h) 
     // Too slow: the scale that the time per pixel says would fit (less a little), in eighths, then less
     // again while it still does not.
     for (int tries = 0; !exact && !fit.cost.holds() && fit.scale > 1 && tries < 3; ++tries) {
-        const double guess = fit.scale * std::sqrt(frame_budget_ms / fit.cost.wall_ms) * 0.95;
+        const double guess = fit.scale * std::sqrt(frame_budget_ms / fit.cost.cpu_ms) * 0.95;
         const double scale = std::max(1.0, std::min(fit.scale - 0.125, std::floor(guess * 8) / 8));
         fit = {scale, measure_sample(scale, show, 8)};
     }

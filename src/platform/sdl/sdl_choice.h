@@ -23,9 +23,9 @@ std::optional<double> forced_scale(double window_scale);
 // or SwiftShader.
 bool software_gl(std::string_view renderer_name);
 
-// The frame time a way of drawing must keep to for 60 frames a second, with room left for the game's
-// own work and the presenting: the wall time of drawing the sample frame and getting it shown.
-constexpr double frame_budget_ms = 12;
+// The CPU a way of drawing may take for a frame of the sample (a busy moment of play) so that it keeps 60
+// frames a second within one core, with room left for the game's own work and its sound.
+constexpr double frame_budget_ms = 14;
 
 // What drawing the sample frame costs one way: the whole process's CPU per frame (every thread, a GL's
 // own workers too), the median over the frames measured, and the wall time of the quickest frame (what
@@ -33,7 +33,7 @@ constexpr double frame_budget_ms = 12;
 struct frame_cost {
     double cpu_ms = 0;
     double wall_ms = 0;
-    bool holds() const { return wall_ms <= frame_budget_ms; }
+    bool holds() const { return cpu_ms <= frame_budget_ms; }
 };
 
 // Draws the sample frame at `scale` with the active renderer `frames` times (fewer when a quarter of a
@@ -41,10 +41,10 @@ struct frame_cost {
 // not counted.
 frame_cost measure_sample(double scale, const std::function<void()> &show, int frames);
 
-// The software renderer's way: the largest scale up to `wanted` (exactly `wanted` when `exact`) at which
-// it draws the sample frame and puts it into a window of the given size (copied or stretched, as the
-// surface presenter does) within the frame budget, and its cost there. Leaves the software renderer
-// active at that scale.
+// The software renderer's way, on one drawing thread: the largest scale up to `wanted` (exactly `wanted`
+// when `exact`) at which it draws the sample frame and puts it into a window of the given size (copied or
+// stretched, as the surface presenter does) within the frame budget, and its cost there. Leaves the
+// software renderer active at that scale, drawing on one thread.
 struct scaled_cost {
     double scale = 1;
     frame_cost cost;

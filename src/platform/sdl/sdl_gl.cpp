@@ -135,9 +135,13 @@ class hidden_screen final : public hidden_gl_screen {
 
 }  // namespace
 
-bool software_renderer_forced() {
+renderer_wish wished_renderer() {
     const char *choice = std::getenv("SALTBURST_RENDERER");
-    return choice != nullptr && std::string_view(choice) == "software";
+    if (choice == nullptr) return renderer_wish::choose;
+    const std::string_view wish(choice);
+    return wish == "software" ? renderer_wish::software
+           : wish == "gl"     ? renderer_wish::gl
+                              : renderer_wish::choose;
 }
 
 void request_gl_context() {

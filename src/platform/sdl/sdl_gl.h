@@ -12,8 +12,11 @@
 
 namespace platform::sdl {
 
-// True when the environment asks for the software rasterizer (SALTBURST_RENDERER=software).
-bool software_renderer_forced();
+// What the environment asks of the renderer (SALTBURST_RENDERER): "software" for the software rasterizer,
+// "gl" for GL without measuring it against the rasterizer, anything else (or nothing) to let the game
+// choose.
+enum class renderer_wish { choose, software, gl };
+renderer_wish wished_renderer();
 
 // Asks SDL for an OpenGL 3.3 core, double-buffered context in windows made from now on.
 void request_gl_context();

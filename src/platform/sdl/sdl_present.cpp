@@ -146,6 +146,9 @@ std::unique_ptr<presenter> make_texture_presenter(SDL_Window *window, bool vsync
 }
 
 std::unique_ptr<presenter> make_surface_presenter(SDL_Window *window, std::string &error) {
+    // SDL would otherwise keep the window's surface in a texture of its own GL renderer, which on a GL
+    // that draws on the CPU is the very cost this way of presenting is there to save.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(window)) {
         error = SDL_GetError();
         return nullptr;
