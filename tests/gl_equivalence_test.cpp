@@ -270,7 +270,7 @@ TEST_F(gl_equivalence, pictures_loaded_while_gl_draws_are_drawn_as_loaded) {
 TEST_F(gl_equivalence, grabbed_picture_is_the_screen_as_drawn_so_far) {
     game g;
     const image grabbed = create_image(100, 80, 2, image_masked | image_filtered);
-    std::vector<std::uint32_t> kept[2];
+    platform::texel_buffer kept[2];
     auto scene = [&] {
         backdrop();
         set_blend(blend_solid);
@@ -327,7 +327,7 @@ TEST_F(gl_equivalence, a_grab_on_the_gpu_comes_back_to_the_store_only_when_read)
     };
     platform::image_rec &rec = *platform::find_image(grabbed.id);
     draw_with(platform::software_renderer(), scene);
-    const std::vector<std::uint32_t> want = rec.pixels;
+    const platform::texel_buffer want = rec.pixels;
     ASSERT_TRUE(std::count(want.begin(), want.end(), 0u) < static_cast<std::ptrdiff_t>(want.size() / 2));
     std::fill(rec.pixels.begin(), rec.pixels.end(), 0u);
 

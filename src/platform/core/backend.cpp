@@ -73,7 +73,7 @@ void open_display(int width, int height, int depth, int /*hertz*/, int /*flags*/
     active_backend().open_display(width, height, depth != 0);
 }
 
-void present_frame() { active_backend().present(platform::back_buffer()); }
+void present_frame() { active_backend().present(platform::shown_frame()); }
 
 bool window_inactive() { return active_backend().window_inactive(); }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -25,6 +26,32 @@ struct file_identity {
 };
 // The identity of the file at the host path; none when nothing is there.
 std::optional<file_identity> identify_file(const std::string &host_path);
+
+// Memory that starts as zeros the system hands out untouched (whole pages from the system for a large
+// block): a large blank picture costs nothing until something is drawn into it. Elements made without a
+// value are left as the memory holds them.
+void *zeroed_block(std::size_t bytes);
+void free_zeroed_block(void *block, std::size_t bytes) noexcept;
+template <class T>
+struct zero_pages {
+    using value_type = T;
+    zero_pages() = default;
+    template <class U>
+    zero_pages(const zero_pages<U> &) noexcept {}
+    T *allocate(std::size_t n) { return static_cast<T *>(zeroed_block(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) noexcept { free_zeroed_block(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U *p) noexcept {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U *p, A &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+    }
+    friend bool operator==(const zero_pages &, const zero_pages &) { return true; }
+};
+// Pictures' texels, 0xAARRGGBB.
+using texel_buffer = std::vector<std::uint32_t, zero_pages<std::uint32_t>>;
 
 constexpr int screen_width = 640;
 constexpr int screen_height = 480;
@@ -67,13 +94,18 @@ void reset_core();
 
 // --- drawing (core/draw.cpp)
 frame_buffer &back_buffer();
+// The frame for the backend to show: the back buffer when the software renderer draws; another renderer
+// keeps its own picture and the backend shows it through that one, so the back buffer is not made
+// (only its size is right).
+const frame_buffer &shown_frame();
 void reset_draw();
 
 // The drawing scale S: the renderer draws the 640 x 480 screen into a target of 640 S x 480 S pixels
 // (rounded up), pictures are made with S texels per logical pixel and fonts rendered at S times their
 // size. The game never sees it: positions, sizes, handles, text widths and grabs stay in logical pixels.
 // 1 (the reference picture) until a backend sets it, before any picture or font is made; it is held
-// between 1 and max_draw_scale. Sizes the back buffer to the target, black. reset_draw puts it back to 1.
+// between 1 and max_draw_scale. Sizes the back buffer to the target (black when next looked at).
+// reset_draw puts it back to 1.
 constexpr double max_draw_scale = 8;
 void set_draw_scale(double scale);
 double draw_scale();

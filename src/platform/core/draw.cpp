@@ -106,7 +106,7 @@ bool read_picture(std::string_view name, decoded_png &png, std::string &error) {
 // the copy drawn at 2 or 4 times the size that is the smallest at least the scale (the largest where none
 // is), remade at the scale unless it is that scale already. A copy that is missing, damaged or not of the
 // size it must be gives way to the next, and at last to the picture itself, with one line said.
-std::vector<std::uint32_t> texels_at_scale(std::string_view path, decoded_png picture, const image_rec &rec) {
+texel_buffer texels_at_scale(std::string_view path, decoded_png picture, const image_rec &rec) {
     const bool mask = (rec.flags & image_masked) != 0;
     decoded_png source;
     int from = 1;
@@ -182,8 +182,14 @@ frame_buffer &unsettled_buffer() {
 }
 bool clear_owed = false;
 
+// The pixels, made (opaque black) when first needed at the target's size, and cleared when owed.
 frame_buffer &settled_buffer() {
     frame_buffer &fb = unsettled_buffer();
+    const std::size_t size = static_cast<std::size_t>(fb.width) * fb.height;
+    if (fb.pixels.size() != size) {
+        fb.pixels.assign(size, 0xFF000000u);
+        clear_owed = false;
+    }
     if (std::exchange(clear_owed, false)) std::fill(fb.pixels.begin(), fb.pixels.end(), 0xFF000000u);
     return fb;
 }
@@ -228,6 +234,7 @@ class software final : public renderer {
     }
     void image_changed(std::int32_t) override {}
     void forget_images() override {}
+    bool reads_coverage() const override { return true; }
 };
 
 renderer *chosen_renderer = nullptr;
@@ -298,6 +305,8 @@ void redraw(const std::vector<draw_record> &log) {
 
 frame_buffer &back_buffer() { return settled_buffer(); }
 
+const frame_buffer &shown_frame() { return chosen_renderer ? unsettled_buffer() : settled_buffer(); }
+
 void set_draw_scale(double scale) {
     scale = std::isfinite(scale) ? std::clamp(scale, 1.0, max_draw_scale) : 1.0;
     globals().scale = scale;
@@ -305,7 +314,9 @@ void set_draw_scale(double scale) {
     frame_buffer &fb = unsettled_buffer();
     fb.width = texels_for(screen_width, scale);
     fb.height = texels_for(screen_height, scale);
-    fb.pixels.assign(static_cast<std::size_t>(fb.width) * fb.height, 0xFF000000u);
+    // Made when the software renderer first draws, so a renderer with a picture of its own costs none.
+    fb.pixels.clear();
+    fb.pixels.shrink_to_fit();
 }
 
 double draw_scale() { return globals().scale; }
@@ -386,8 +397,9 @@ void draw_image(image img, float x, float y, int frame) {
     if (!rec || !rec->has_frame(frame)) return;
     const double scale = globals().scale;
     platform::active_renderer().picture(
-        img.id, frame, rec->frame_view(frame), (rec->flags & image_filtered) != 0, x * scale, y * scale,
-        rec->handle_x * rec->scale, rec->handle_y * rec->scale, platform::state_for_texels(rec->scale));
+        img.id, frame, rec->frame_view(frame, platform::active_renderer().reads_coverage()),
+        (rec->flags & image_filtered) != 0, x * scale, y * scale, rec->handle_x * rec->scale,
+        rec->handle_y * rec->scale, platform::state_for_texels(rec->scale));
 }
 
 void draw_rect(float x, float y, float width, float height) {
@@ -439,7 +451,7 @@ image create_image(int width, int height, int frames, int flags) {
                      width, height, frames, rec.scale);
         return image{0};
     }
-    rec.pixels.assign(static_cast<std::size_t>(rec.width) * rec.height * frames, 0u);
+    rec.pixels.resize(static_cast<std::size_t>(rec.width) * rec.height * frames);  // clear, and untouched
     platform::apply_auto_handle(rec);
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, true);

@@ -23,15 +23,16 @@ struct image_rec {
     double scale = 1;
     // 0xAARRGGBB, the frames one after another. Whoever changes a frame's texels goes through
     // frame_pixels (or calls pixels_changed), so that its coverage is worked out again.
-    std::vector<std::uint32_t> pixels;
+    texel_buffer pixels;
 
     bool has_frame(int frame) const { return frame >= 0 && frame < frames; }
     std::uint32_t *frame_pixels(int frame) {
         pixels_changed(frame);
         return pixels.data() + static_cast<std::size_t>(frame) * width * height;
     }
-    // The frame's texels with their coverage, which is worked out on the first view after a change.
-    texture_view frame_view(int frame) const;
+    // The frame's texels, with their coverage when asked for (worked out on the first such view after a
+    // change; only the software rasterizer reads it).
+    texture_view frame_view(int frame, bool with_cover = false) const;
     // Drops the frame's coverage (every frame's for -1).
     void pixels_changed(int frame = -1);
 

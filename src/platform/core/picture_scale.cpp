@@ -48,9 +48,9 @@ int texels_for(int logical, double scale) {
     return std::max(1, static_cast<int>(std::ceil(logical * scale - 1e-6)));
 }
 
-std::vector<std::uint32_t> rescale_picture(const std::uint32_t *src, int src_w, int src_h, double from,
-                                           double to, int out_w, int out_h) {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(out_w) * out_h, 0u);
+texel_buffer rescale_picture(const std::uint32_t *src, int src_w, int src_h, double from, double to,
+                             int out_w, int out_h) {
+    texel_buffer out(static_cast<std::size_t>(out_w) * out_h);
     const axis_taps across = make_taps(out_w, src_w, from, to);
     const axis_taps down = make_taps(out_h, src_h, from, to);
     // Each new row: the source rows it takes, weighted and summed per channel, then across.

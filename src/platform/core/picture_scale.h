@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/core.h"
+
 namespace platform {
 
 // Texels across (or down) a picture of `logical` pixels at `scale` texels per pixel: the product rounded up,
@@ -21,8 +23,8 @@ int texels_for(int logical, double scale);
 // the centre lies beyond the source's logical size the texel is clear black. The channels are averaged
 // as they are stored (a masked picture's clear texels are black, so its edges come out with their alpha
 // and colour mixed towards clear black, as the rasterizer's bilinear sampling mixes them).
-std::vector<std::uint32_t> rescale_picture(const std::uint32_t *src, int src_w, int src_h, double from,
-                                           double to, int out_w, int out_h);
+texel_buffer rescale_picture(const std::uint32_t *src, int src_w, int src_h, double from, double to,
+                             int out_w, int out_h);
 
 // The name of a picture's copy drawn at `times` its size: "graphx\sbst_sf1.png" with 2 is
 // "graphx\sbst_sf1@2x.png".

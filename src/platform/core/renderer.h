@@ -58,6 +58,9 @@ class renderer {
     virtual void image_added(std::int32_t /*image*/, bool /*blank*/) {}
     // Every image and font is being forgotten; ids will be given out again from 1.
     virtual void forget_images() = 0;
+    // True when the pictures handed to picture() should carry their coverage (worked out and kept in the
+    // store, a byte a texel, so only for a renderer that reads it).
+    virtual bool reads_coverage() const { return false; }
 };
 
 // Counts the resets of the image store (reset_draw). A renderer that keeps copies of images by id drops
