@@ -214,6 +214,45 @@ TEST(drawing_scale, cut_pictures_take_nothing_from_beyond_their_rectangles) {
     }
 }
 
+TEST(drawing_scale, pictures_made_before_their_copies_arrive_are_made_again_when_they_do) {
+    // A browser starts with the pictures it carries and fetches the larger copies after the first frame.
+    // When they arrive, the loaded pictures and the pictures cut from the sheet (since let go) are made
+    // again from them, texel for texel as if the copies had been there from the start, wherever the game
+    // then is.
+    const image *pictures[] = {&background_image, &menu_image,  &sprites,
+                               &title_image,      &blast_image, &sword_image};
+    auto texels_of = [&] {
+        std::vector<platform::texel_buffer> t;
+        for (const image *img : pictures) t.push_back(platform::find_image(img->id)->pixels);
+        return t;
+    };
+    game::options o;
+    o.scale = 2.25;
+    const std::vector<platform::texel_buffer> want = [&] {
+        game g(o);
+        return texels_of();
+    }();
+    o.copies_later = true;
+    o.skip_splash = false;
+    ::testing::internal::CaptureStderr();
+    game g(o);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the copies are awaited, not missing";
+    EXPECT_NE(texels_of(), want) << "drawn from the pictures' own pixels meanwhile";
+    g.start_play(mini_bladeburst);
+    g.frames(30);
+    const std::vector<platform::draw_record> frame = [&] {
+        g.clear_logs();
+        g.frame();
+        return g.draws();
+    }();
+    platform::scaled_copies_arrived();
+    EXPECT_EQ(texels_of(), want);
+    EXPECT_EQ(g.draws().size(), frame.size()) << "the remaking is not logged as the game's draws";
+    // Arriving again changes nothing.
+    platform::scaled_copies_arrived();
+    EXPECT_EQ(texels_of(), want);
+}
+
 // The width of the one edge in a row of the picture from x_from up to x_to: how many pixels the brightness
 // takes to go from 10 % to 90 % of the way between its least and its most there (rising or falling), the
 // crossings found between pixels by straight interpolation.

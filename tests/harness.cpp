@@ -43,6 +43,7 @@ platform::headless &boot_here_past_splash() {
 game::game(options o) : dir_(std::make_unique<testing_support::work_dir>(o.with_data)) {
     backend_ = &testing_support::boot_here([&](platform::headless &h) {
         platform::set_draw_scale(o.scale);
+        if (o.copies_later) platform::await_scaled_copies();
         if (o.skip_splash) h.press_key(key_escape);
     });
 }

@@ -112,6 +112,16 @@ double draw_scale();
 // Forgets every picture and font and puts the draw state back as it starts, as reset_draw does, but keeps
 // the renderer, the drawing scale and the back buffer: ids are given out from 1 again.
 void forget_pictures();
+
+// The pictures' copies at 2 and 4 times their size are read as each picture is loaded. A browser starts
+// at once with the pictures it carries and fetches the one size of copies it needs meanwhile: it calls
+// await_scaled_copies() first (pictures are then made from their own pixels, without a word) and
+// scaled_copies_arrived() once the copies can be read. Then every picture loaded meanwhile is made again
+// from its copy, and every picture cut from the screen while only such pictures were drawn on it (the
+// sprites from the sheet) is cut again: as if the copies had been there from the start. reset_draw
+// ends the waiting.
+void await_scaled_copies();
+void scaled_copies_arrived();
 struct image_info {
     int width = 0;
     int height = 0;

@@ -26,17 +26,46 @@ struct draw_globals {
     std::int32_t font = 0;
     int auto_flags = 0;
     bool auto_mid_handle = false;
-    double scale = 1;  // the drawing scale: pixels drawn per logical pixel
+    double scale = 1;             // the drawing scale: pixels drawn per logical pixel
+    bool copies_awaited = false;  // the pictures' larger copies are to come (set_scaled_copies_ready)
 };
+
+// While the larger copies are awaited: the draws since the last clear, with what it takes to draw each
+// again (a loaded picture's name, flags and handle, the font), and the grabs made from such draws only,
+// so that the pictures cut from a sheet can be cut again once the copies are here.
+struct kept_draw {
+    draw_record draw;
+    std::int32_t font = 0;
+    std::string path;
+    int flags = 0;
+    float handle_x = 0, handle_y = 0;
+};
+struct kept_cut {
+    std::int32_t image = 0;
+    int frame = 0, x = 0, y = 0;
+    std::vector<kept_draw> draws;
+};
+struct awaited_copies {
+    std::vector<kept_draw> since_clear;
+    bool remakeable = true;  // every picture drawn since the last clear was loaded from a file
+    std::vector<kept_cut> cuts;
+};
+awaited_copies &awaited() {
+    static awaited_copies a;
+    return a;
+}
 
 draw_globals &globals() {
     static draw_globals g;
     return g;
 }
 
+void keep_draw(const draw_record &r);
+
 void log_draw(draw_op op, std::int32_t img, int frame, float x, float y, float w, float h,
               std::string_view text = {}) {
-    if (!logging()) return;
+    const bool keep = globals().copies_awaited;
+    if (!logging() && !keep) return;
     const draw_state &s = globals().state;
     draw_record r;
     r.op = op;
@@ -47,7 +76,27 @@ void log_draw(draw_op op, std::int32_t img, int frame, float x, float y, float w
     r.r = s.r, r.g = s.g, r.b = s.b;
     r.alpha = s.alpha, r.rotation = s.rotation, r.sx = s.sx, r.sy = s.sy;
     r.text = text;
-    draw_log().push_back(std::move(r));
+    if (keep) keep_draw(r);
+    if (logging()) draw_log().push_back(std::move(r));
+}
+
+void keep_draw(const draw_record &r) {
+    awaited_copies &a = awaited();
+    if (r.op == draw_op::clear) {
+        a.since_clear.clear();
+        a.remakeable = true;
+        return;
+    }
+    kept_draw k;
+    k.draw = r;
+    k.font = globals().font;
+    if (r.op == draw_op::image) {
+        const image_rec *rec = find_image(r.image);
+        if (!rec || rec->path.empty()) a.remakeable = false;
+        if (rec)
+            k.path = rec->path, k.flags = rec->flags, k.handle_x = rec->handle_x, k.handle_y = rec->handle_y;
+    }
+    a.since_clear.push_back(std::move(k));
 }
 
 // The file's bytes from the embedded store, else from the working directory; empty when neither has it.
@@ -106,12 +155,13 @@ bool read_picture(std::string_view name, decoded_png &png, std::string &error) {
 // the copy drawn at 2 or 4 times the size that is the smallest at least the scale (the largest where none
 // is), remade at the scale unless it is that scale already. A copy that is missing, damaged or not of the
 // size it must be gives way to the next, and at last to the picture itself, with one line said.
-texel_buffer texels_at_scale(std::string_view path, decoded_png picture, const image_rec &rec) {
+texel_buffer texels_at_scale(std::string_view path, decoded_png picture, const image_rec &rec, int &from) {
     const bool mask = (rec.flags & image_masked) != 0;
     decoded_png source;
-    int from = 1;
+    from = 1;
     std::string failed;
-    if (rec.scale != 1) {
+    // While the copies are awaited, the picture itself, without a word.
+    if (rec.scale != 1 && !globals().copies_awaited) {
         const bool fine = rec.scale <= 2;
         for (const int times : {fine ? 2 : 4, fine ? 4 : 2}) {
             const std::string name = scaled_picture_name(path, times);
@@ -327,9 +377,10 @@ void forget_pictures() {
     ++store_resets;
     reset_images();
     reset_fonts();
-    const double scale = globals().scale;
+    const draw_globals kept = globals();
     globals() = draw_globals{};
-    globals().scale = scale;
+    globals().scale = kept.scale;
+    globals().copies_awaited = kept.copies_awaited;
 }
 
 void reset_draw() {
@@ -338,6 +389,8 @@ void reset_draw() {
     clear_owed = false;
     unsettled_buffer() = frame_buffer{};
     globals().scale = 1;
+    globals().copies_awaited = false;
+    awaited() = {};
 }
 
 image_info describe_image(image img) {
@@ -429,7 +482,8 @@ image load_image(std::string_view path, int flags) {
     }
     platform::image_rec rec =
         platform::sized_record(png.width, png.height, 1, platform::resolve_flags(flags));
-    rec.pixels = platform::texels_at_scale(path, std::move(png), rec);
+    rec.path = path;
+    rec.pixels = platform::texels_at_scale(path, std::move(png), rec, rec.drawn_from);
     platform::apply_auto_handle(rec);
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, false);
@@ -465,6 +519,10 @@ void grab_image(image img, int x, int y, int frame) {
     const platform::screen_rect grab = platform::grab_rect(*rec, x, y);
     // The GL renderer copies on the GPU; the store's texels follow only when something reads them (the
     // pause picture is grabbed and drawn every paused frame, and never read on the CPU there).
+    if (platform::globals().copies_awaited) {
+        platform::awaited_copies &a = platform::awaited();
+        if (a.remakeable) a.cuts.push_back({img.id, frame, x, y, a.since_clear});
+    }
     if (platform::active_renderer().grab(img.id, frame, grab, mask)) {
         auto &held = platform::held_frames();
         if (std::none_of(held.begin(), held.end(), [&](const platform::held_frame &h) {
@@ -535,3 +593,67 @@ font load_image_font(std::string_view path, int size, int style) {
 }
 
 void set_image_font(font f) { globals().font = f.id; }
+
+namespace platform {
+
+void await_scaled_copies() {
+    globals().copies_awaited = true;
+    awaited() = {};
+}
+
+void scaled_copies_arrived() {
+    if (!std::exchange(globals().copies_awaited, false)) return;
+    awaited_copies kept = std::exchange(awaited(), {});
+    if (globals().scale == 1) return;
+    // The loaded pictures, from their copies.
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(image_count()); ++id) {
+        image_rec *rec = find_image(id);
+        if (!rec || rec->path.empty() || rec->drawn_from != 1) continue;
+        decoded_png png;
+        std::string error;
+        if (!read_picture(rec->path, png, error)) continue;
+        int from = 1;
+        texel_buffer texels = texels_at_scale(rec->path, std::move(png), *rec, from);
+        if (from == 1 || texels.size() != rec->pixels.size()) continue;
+        take_back(id);
+        rec->pixels = std::move(texels);
+        rec->drawn_from = from;
+        rec->pixels_changed();
+        active_renderer().image_changed(id);
+    }
+    if (kept.cuts.empty()) return;
+    // The cuts, with the software rasterizer on the back buffer (the next frame clears it), the draw
+    // state and the renderer put back afterwards; a picture let go since is loaded again for the while.
+    renderer *was = chosen_renderer;
+    use_renderer(nullptr);
+    const draw_globals state_was = globals();
+    const bool logging_was = logging();
+    set_logging(false);
+    std::vector<image> loaded_again;
+    for (const kept_cut &cut : kept.cuts) {
+        if (!find_image(cut.image)) continue;
+        clear_screen();
+        for (const kept_draw &k : cut.draws) {
+            draw_record d = k.draw;
+            if (d.op == draw_op::image) {
+                const image_rec *rec = find_image(d.image);
+                if (!rec || rec->path != k.path) {
+                    const image again = load_image(k.path, k.flags);
+                    if (image_rec *r = find_image(again.id))
+                        r->handle_x = k.handle_x, r->handle_y = k.handle_y;
+                    loaded_again.push_back(again);
+                    d.image = again.id;
+                }
+            }
+            globals().font = k.font;
+            redraw({d});
+        }
+        grab_image(image{cut.image}, cut.x, cut.y, cut.frame);
+    }
+    for (const image img : loaded_again) free_image(img);
+    globals() = state_was;
+    set_logging(logging_was);
+    use_renderer(was);
+}
+
+}  // namespace platform

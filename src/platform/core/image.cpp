@@ -56,6 +56,8 @@ image_rec *find_image(std::int32_t id) {
     return images()[id - 1].get();
 }
 
+std::size_t image_count() { return images().size(); }
+
 void remove_image(std::int32_t id) {
     if (id > 0 && static_cast<std::size_t>(id) <= images().size()) images()[id - 1].reset();
 }

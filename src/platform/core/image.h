@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/raster.h"
@@ -21,6 +22,10 @@ struct image_rec {
     float handle_y = 0;
     // Texels per logical pixel: the drawing scale the picture was made for (1 for the reference picture).
     double scale = 1;
+    // For a picture loaded from a file: its name, and the size of the copy its texels were made from (1
+    // its own, 2 or 4 a copy drawn at that many times the size). Empty for a picture made blank.
+    std::string path;
+    int drawn_from = 1;
     // 0xAARRGGBB, the frames one after another. Whoever changes a frame's texels goes through
     // frame_pixels (or calls pixels_changed), so that its coverage is worked out again.
     texel_buffer pixels;
@@ -50,6 +55,7 @@ struct image_rec {
 // Takes the record and returns its new id; ids count up from 1 and are never given out twice.
 std::int32_t add_image(image_rec rec);
 image_rec *find_image(std::int32_t id);  // null for 0 or an unknown id
+std::size_t image_count();               // the ids given out so far, let go or not
 // Forgets one image; its id is not given out again.
 void remove_image(std::int32_t id);
 // Forgets every image; ids start again from 1.
