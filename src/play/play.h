@@ -110,6 +110,9 @@ int draw_hud();
 // The best scores: raised at the moments best_score.cpp names, kept in the best-score file.
 bool raise_best_score(player_tag &p);  // true when the score passed the best
 int hiscore_file(int save);            // 0 reads every best from the file, 1 writes them
+// Raises every mini game's best to its score and writes the file: what the orderly end of the program
+// keeps, and what a browser's page keeps when it is hidden or closed and may never run another frame.
+void keep_best_scores();
 
 // Puts the players, the lists and the play timers back at the values a new process starts with.
 void reset_play_globals();

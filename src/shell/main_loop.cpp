@@ -135,13 +135,12 @@ bool run_frame() {
 }
 
 void shutdown() {
-    // Points a game earned in its very last frame never reached its best through play; keep them.
-    for (player_tag &p : players) raise_best_score(p);
     if (channel_playing(music_channel)) {
         stop_channel(music_channel);
         delay(500);
     }
-    hiscore_file(1);
+    // Points a game earned in its very last frame never reached its best through play; keep them too.
+    keep_best_scores();
 }
 
 int game_main() {
