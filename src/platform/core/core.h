@@ -119,8 +119,13 @@ void forget_pictures();
 // scaled_copies_arrived() once the copies can be read. Then every picture loaded meanwhile is made again
 // from its copy, and every picture cut from the screen while only such pictures were drawn on it (the
 // sprites from the sheet) is cut again: as if the copies had been there from the start. reset_draw
-// ends the waiting.
+// ends the waiting. That making again takes a while (a picture's copy decoded and remade at the scale):
+// scaled_copies_readable() only notes that they can be read, and each remake_step() then makes one
+// picture (or the cuts of one sheet) again, true while steps are left, so that a frame is held up by one
+// at most. scaled_copies_arrived() does it all at once.
 void await_scaled_copies();
+void scaled_copies_readable();
+bool remake_step();
 void scaled_copies_arrived();
 struct image_info {
     int width = 0;

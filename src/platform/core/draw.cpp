@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <utility>
 
 #include "platform/core/core.h"
@@ -53,6 +54,16 @@ struct awaited_copies {
 awaited_copies &awaited() {
     static awaited_copies a;
     return a;
+}
+
+// What is left to make again once the copies can be read: the loaded pictures by id, then the cuts.
+struct remaking {
+    std::vector<std::int32_t> loaded;
+    std::vector<kept_cut> cuts;
+};
+remaking &left_to_remake() {
+    static remaking r;
+    return r;
 }
 
 draw_globals &globals() {
@@ -391,6 +402,7 @@ void reset_draw() {
     globals().scale = 1;
     globals().copies_awaited = false;
     awaited() = {};
+    left_to_remake() = {};
 }
 
 image_info describe_image(image img) {
@@ -601,36 +613,36 @@ void await_scaled_copies() {
     awaited() = {};
 }
 
-void scaled_copies_arrived() {
-    if (!std::exchange(globals().copies_awaited, false)) return;
-    awaited_copies kept = std::exchange(awaited(), {});
-    if (globals().scale == 1) return;
-    // The loaded pictures, from their copies.
-    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(image_count()); ++id) {
-        image_rec *rec = find_image(id);
-        if (!rec || rec->path.empty() || rec->drawn_from != 1) continue;
-        decoded_png png;
-        std::string error;
-        if (!read_picture(rec->path, png, error)) continue;
-        int from = 1;
-        texel_buffer texels = texels_at_scale(rec->path, std::move(png), *rec, from);
-        if (from == 1 || texels.size() != rec->pixels.size()) continue;
-        take_back(id);
-        rec->pixels = std::move(texels);
-        rec->drawn_from = from;
-        rec->pixels_changed();
-        active_renderer().image_changed(id);
-    }
-    if (kept.cuts.empty()) return;
-    // The cuts, with the software rasterizer on the back buffer (the next frame clears it), the draw
-    // state and the renderer put back afterwards; a picture let go since is loaded again for the while.
+namespace {
+
+// A loaded picture made again from its copy, when it was made from its own pixels.
+void remake_loaded(std::int32_t id) {
+    image_rec *rec = find_image(id);
+    if (!rec || rec->path.empty() || rec->drawn_from != 1) return;
+    decoded_png png;
+    std::string error;
+    if (!read_picture(rec->path, png, error)) return;
+    int from = 1;
+    texel_buffer texels = texels_at_scale(rec->path, std::move(png), *rec, from);
+    if (from == 1 || texels.size() != rec->pixels.size()) return;
+    take_back(id);
+    rec->pixels = std::move(texels);
+    rec->drawn_from = from;
+    rec->pixels_changed();
+    active_renderer().image_changed(id);
+}
+
+// The cuts made again, with the software rasterizer on the back buffer (the next frame clears it), the
+// draw state and the renderer put back afterwards; a picture let go since is loaded again for the while,
+// once.
+void remake_cuts(const std::vector<kept_cut> &cuts) {
     renderer *was = chosen_renderer;
     use_renderer(nullptr);
     const draw_globals state_was = globals();
     const bool logging_was = logging();
     set_logging(false);
-    std::vector<image> loaded_again;
-    for (const kept_cut &cut : kept.cuts) {
+    std::map<std::pair<std::string, int>, image> loaded_again;  // by name and flags
+    for (const kept_cut &cut : cuts) {
         if (!find_image(cut.image)) continue;
         clear_screen();
         for (const kept_draw &k : cut.draws) {
@@ -638,10 +650,10 @@ void scaled_copies_arrived() {
             if (d.op == draw_op::image) {
                 const image_rec *rec = find_image(d.image);
                 if (!rec || rec->path != k.path) {
-                    const image again = load_image(k.path, k.flags);
+                    image &again = loaded_again[{k.path, k.flags}];
+                    if (again.id == 0) again = load_image(k.path, k.flags);
                     if (image_rec *r = find_image(again.id))
                         r->handle_x = k.handle_x, r->handle_y = k.handle_y;
-                    loaded_again.push_back(again);
                     d.image = again.id;
                 }
             }
@@ -650,10 +662,43 @@ void scaled_copies_arrived() {
         }
         grab_image(image{cut.image}, cut.x, cut.y, cut.frame);
     }
-    for (const image img : loaded_again) free_image(img);
+    for (const auto &[key, img] : loaded_again) free_image(img);
     globals() = state_was;
     set_logging(logging_was);
     use_renderer(was);
+}
+
+}  // namespace
+
+void scaled_copies_readable() {
+    if (!std::exchange(globals().copies_awaited, false)) return;
+    awaited_copies kept = std::exchange(awaited(), {});
+    remaking &r = left_to_remake();
+    r = {};
+    if (globals().scale == 1) return;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(image_count()); ++id) {
+        const image_rec *rec = find_image(id);
+        if (rec && !rec->path.empty() && rec->drawn_from == 1) r.loaded.push_back(id);
+    }
+    r.cuts = std::move(kept.cuts);
+}
+
+bool remake_step() {
+    remaking &r = left_to_remake();
+    if (!r.loaded.empty()) {
+        const std::int32_t id = r.loaded.front();
+        r.loaded.erase(r.loaded.begin());
+        remake_loaded(id);
+    } else if (!r.cuts.empty()) {
+        remake_cuts(std::exchange(r.cuts, {}));
+    }
+    return !r.loaded.empty() || !r.cuts.empty();
+}
+
+void scaled_copies_arrived() {
+    scaled_copies_readable();
+    while (remake_step()) {
+    }
 }
 
 }  // namespace platform

@@ -104,14 +104,14 @@ class video_subsystem {
 
 class hidden_screen final : public hidden_gl_screen {
   public:
-    bool open(std::string &error) {
+    bool open(std::string &error, int width, int height) {
         if (!video_.start()) {
             error = SDL_GetError();
             return false;
         }
         request_gl_context();
-        window_.reset(SDL_CreateWindow("Saltburst", 0, 0, screen_width, screen_height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
+        window_.reset(
+            SDL_CreateWindow("Saltburst", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
         if (!window_) {
             error = SDL_GetError();
             return false;
@@ -171,9 +171,9 @@ std::unique_ptr<presenter> make_gl_presenter(SDL_Window *window, bool vsync, std
     return std::make_unique<gl_presenter>(std::move(screen), synced);
 }
 
-std::unique_ptr<hidden_gl_screen> hidden_gl_screen::open(std::string &error) {
+std::unique_ptr<hidden_gl_screen> hidden_gl_screen::open(std::string &error, int width, int height) {
     auto s = std::make_unique<hidden_screen>();
-    if (!s->open(error)) return nullptr;
+    if (!s->open(error, width, height)) return nullptr;
     return s;
 }
 

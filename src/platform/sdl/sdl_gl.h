@@ -29,11 +29,13 @@ std::string current_gl_name();
 // when the context or the renderer cannot be had.
 std::unique_ptr<presenter> make_gl_presenter(SDL_Window *window, bool vsync, std::string &error);
 
-// A hidden 640 x 480 window with a GL 3.3 context and the GL renderer, made active while it lives.
+// A hidden window (640 x 480 unless asked otherwise) with a GL 3.3 context and the GL renderer, made
+// active while it lives.
 class hidden_gl_screen {
   public:
     // Null with the reason in `error` when there is no display or no GL 3.3 to be had.
-    static std::unique_ptr<hidden_gl_screen> open(std::string &error);
+    static std::unique_ptr<hidden_gl_screen> open(std::string &error, int width = screen_width,
+                                                  int height = screen_height);
     virtual ~hidden_gl_screen() = default;
     virtual gl::gl_renderer &renderer() = 0;
     // Presents the picture into the hidden window and swaps its buffers.

@@ -179,12 +179,14 @@ class sdl_peer {
 
 // --- 1. the heavy frame
 
-void heavy_frame_section(int repeats) {
-    std::printf("\n1. Heavy frame (late \"Bladeburst!\" scene), game thread CPU up to the buffer swap\n");
-    bench::boot_headless_game();
+// The heavy frame at a drawing scale, in a hidden window of the target's size.
+void heavy_frame_at(double scale, int repeats) {
+    bench::boot_headless_game(scale);
     bench::make_heavy_scene();
+    const int target_w = platform::back_buffer().width, target_h = platform::back_buffer().height;
+    std::printf("  at %g (%d x %d pixels, the window as large):\n", scale, target_w, target_h);
     std::string error;
-    auto screen = platform::sdl::hidden_gl_screen::open(error);
+    auto screen = platform::sdl::hidden_gl_screen::open(error, target_w, target_h);
     if (!screen) {
         std::printf("  no OpenGL 3.3: %s\n", error.c_str());
         return;
@@ -205,7 +207,7 @@ void heavy_frame_section(int repeats) {
     // Ours and SDL's in turns (ABAB), each in its own context made current before its timing starts, so
     // that a change in the machine's load hits both alike. The second peer draws as ours does, into a
     // 640 x 480 picture that is then copied into the window.
-    sdl_peer peer(false), through(true);
+    sdl_peer peer(false, target_w, target_h), through(true, target_w, target_h);
     const bool peer_open = peer.open(log);
     const bool through_open = peer_open && through.open(log);
     for (int i = 0; i < repeats; ++i) {
@@ -280,7 +282,8 @@ void heavy_frame_section(int repeats) {
         row(a.c_str(), peer_cpu);
         row("SDL_Renderer: SDL_RenderPresent (issues its queue), CPU", peer_present_cpu);
         row("SDL_Renderer: SDL_RenderPresent, wall", peer_present);
-        if (through_open) row("SDL_Renderer into a 640 x 480 target, copied to the window, CPU", through_cpu);
+        if (through_open)
+            row("SDL_Renderer into a target of that size, copied to the window, CPU", through_cpu);
     } else {
         std::printf("  SDL_Renderer with SDL_RENDERER_ACCELERATED: none (%s)\n", SDL_GetError());
     }
@@ -297,13 +300,20 @@ void heavy_frame_section(int repeats) {
             percentile(paired, 0.5), percentile(paired, 0.5) < 1 ? "met" : "not met");
         if (through_open)
             std::printf(
-                "  ours / SDL_Renderer drawing into a 640 x 480 target as ours does, same turns: %.3f"
+                "  ours / SDL_Renderer drawing into a target of that size as ours does, same turns: %.3f"
                 " (medians %.3f against %.3f ms; median of the pairs %.3f)\n",
                 sum_median(log_cpu, log_swap_cpu) / percentile(through_cpu, 0.5),
                 sum_median(log_cpu, log_swap_cpu), percentile(through_cpu, 0.5),
                 percentile(through_paired, 0.5));
     }
-    tools::goal("GL heavy frame CPU to swap, median", percentile(frame_cpu, 0.5), 0.5, "ms");
+    if (scale == 1) tools::goal("GL heavy frame CPU to swap, median", percentile(frame_cpu, 0.5), 0.5, "ms");
+}
+
+void heavy_frame_section(int repeats) {
+    std::printf(
+        "\n1. Heavy frame (late \"Bladeburst!\" scene), game thread CPU up to the buffer swap, at\n"
+        "   the drawing scales 1, 2 and 3\n");
+    for (const double scale : {1.0, 2.0, 3.0}) heavy_frame_at(scale, repeats);
 }
 
 // --- 2. whole games
