@@ -502,10 +502,11 @@ try {
   await f.page.waitForFunction(() => Module.sbFirstFrame > 0, {timeout: 30000, polling: 50});
   const upright = await f.page.evaluate(() => ({drawing: Module.sbDrawing, view: Module.sbView,
     canvas: [Module.canvas.width, Module.canvas.height]}));
-  const d = upright.drawing;
+  const drew = upright.drawing;
   check(upright.view.w === 1170 && upright.view.h === 878 && upright.canvas[0] === 1170 &&
-    Math.abs(d.full - 1170 / 640) < 1e-9 && /^(software|webgl2)$/.test(d.way) &&
-    (d.scale === d.full || (d.way === 'software' && d.scale >= 1 && d.scale < d.full && d.software > 14)),
+    Math.abs(drew.full - 1170 / 640) < 1e-9 && /^(software|webgl2)$/.test(drew.way) &&
+    (drew.scale === drew.full || (drew.way === 'software' && drew.scale >= 1 && drew.scale < drew.full &&
+      drew.software > 14)),
   `upright at 3 device pixels the picture is drawn for the canvas's own 1170 x 878 pixels (${
     JSON.stringify(upright)})`);
   figures.upright_drawing = upright.drawing;
