@@ -97,14 +97,14 @@ const scene scenes[] = {
     // "Bladeburst!" spins its bubbles: turned and scaled sprites, rings, sparks and the sword.
     {"play",
      [](game &g) {
-         g.start_play(mini_bladeburst);
+         g.start_play(mini::bladeburst);
          g.backend().move(300, 300);
          frames_unseen(g, 278);
          g.frames(2);
      }},
     {"pause menu",
      [](game &g) {
-         g.start_play(mini_saltburst);
+         g.start_play(mini::saltburst);
          g.backend().move(200, 240);
          frames_unseen(g, 199);
          g.frame();
@@ -113,11 +113,11 @@ const scene scenes[] = {
      }},
     {"game over",
      [](game &g) {
-         g.start_play(mini_dizzyburst);
+         g.start_play(mini::dizzyburst);
          frames_unseen(g, 149);
          g.frame();
          stop_channel(music_channel);
-         game_state = screen_game_over;
+         game_state = screen::game_over;
          over_delay = 0;
          g.frames(2);
      }},
@@ -166,7 +166,7 @@ TEST(drawing_scale, the_game_draws_the_same_at_every_scale) {
         o.skip_splash = false;  // the splash's own draws too
         game g(o);
         frames_unseen(g, 3);
-        g.start_play(mini_bladeburst);
+        g.start_play(mini::bladeburst);
         g.backend().move(250, 330);
         frames_unseen(g, 400);
         g.backend().press_key(key_space);
@@ -238,7 +238,7 @@ TEST(drawing_scale, pictures_made_before_their_copies_arrive_are_made_again_when
     game g(o);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the copies are awaited, not missing";
     EXPECT_NE(texels_of(), want) << "drawn from the pictures' own pixels meanwhile";
-    g.start_play(mini_bladeburst);
+    g.start_play(mini::bladeburst);
     g.frames(30);
     const std::vector<platform::draw_record> frame = [&] {
         g.clear_logs();

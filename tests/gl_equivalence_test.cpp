@@ -393,21 +393,21 @@ TEST_F(gl_equivalence, a_whole_screen_grab_is_drawn_back_as_the_screen_was) {
 TEST_F(gl_equivalence, title_menu_and_play_frames_of_the_game) {
     struct {
         const char *name;
-        int mini;  // -1: the title menu
+        bool play;  // false: the title menu
+        mini which;
         int frames;
         double scale;
-    } cases[] = {{"title", -1, 5, 1},
-                 {"saltburst", mini_saltburst, 240, 1},
-                 {"dizzyburst", mini_dizzyburst, 300, 1},
-                 {"bladeburst", mini_bladeburst, 300, 1},
-                 {"title-at-2", -1, 5, 2},
-                 {"bladeburst-at-2", mini_bladeburst, 300, 2}};
-    for (auto [name, mini, frames, scale] : cases) {
+    } cases[] = {
+        {"title", false, mini::saltburst, 5, 1},        {"saltburst", true, mini::saltburst, 240, 1},
+        {"dizzyburst", true, mini::dizzyburst, 300, 1}, {"bladeburst", true, mini::bladeburst, 300, 1},
+        {"title-at-2", false, mini::saltburst, 5, 2},   {"bladeburst-at-2", true, mini::bladeburst, 300, 2},
+    };
+    for (auto [name, play, which, frames, scale] : cases) {
         game::options o;
         o.scale = scale;
         game g(o);
-        if (mini >= 0) {
-            g.start_play(mini);
+        if (play) {
+            g.start_play(which);
             g.backend().move(300, 300);
         }
         g.frames(frames);

@@ -366,7 +366,7 @@ TEST_F(sdl_events, a_click_on_a_menu_row_lands_on_that_row_at_any_window_size) {
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         game g;
-        const int before = mini_game;
+        const mini before = mini_game;
         events.take(window(SDL_WINDOWEVENT_SIZE_CHANGED, c.w, c.h));
         events.take(motion(c.x, c.y));
         events.take(button(SDL_BUTTON_LEFT, true, c.x, c.y));
@@ -374,7 +374,7 @@ TEST_F(sdl_events, a_click_on_a_menu_row_lands_on_that_row_at_any_window_size) {
         EXPECT_GE(mouse_y(), 300);
         EXPECT_LE(mouse_y(), 324);
         g.frame();
-        EXPECT_EQ(mini_game, before + 1);
+        EXPECT_EQ(mini_game, next_mini_game(before));
     }
 }
 
@@ -391,7 +391,8 @@ TEST_F(sdl_events, a_click_on_each_menu_row_lands_on_it_full_screen_on_large_dis
         for (int row = 0; row < 6; ++row) {
             SCOPED_TRACE(testing::Message() << w << "x" << h << ", row " << row);
             game g;
-            const int before_mini = mini_game, before_music = music_step, before_sfx = sfx_step;
+            const mini before_mini = mini_game;
+            const int before_music = music_step, before_sfx = sfx_step;
             const int x = static_cast<int>((w - 640 * s) / 2 + 320.5 * s);
             const int y = static_cast<int>((h - 480 * s) / 2 + (row_middle[row] + 0.5) * s);
             events.take(window(SDL_WINDOWEVENT_SIZE_CHANGED, w, h));
@@ -400,7 +401,7 @@ TEST_F(sdl_events, a_click_on_each_menu_row_lands_on_it_full_screen_on_large_dis
             events.take(button(SDL_BUTTON_LEFT, false, x, y));
             EXPECT_EQ(mouse_y(), row_middle[row]);
             g.frame();
-            EXPECT_EQ(game_state == screen_play, row == 0) << "Start New Game";
+            EXPECT_EQ(game_state == screen::play, row == 0) << "Start New Game";
             EXPECT_EQ(mini_game != before_mini, row == 2) << "Mini Game";
             EXPECT_EQ(music_step != before_music, row == 3) << "Music Volume";
             EXPECT_EQ(sfx_step != before_sfx, row == 4) << "SoundFX Volume";

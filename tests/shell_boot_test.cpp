@@ -14,7 +14,7 @@ std::vector<std::string> boot_and_play() {
     game g;
     tools::state_printer printer;
     std::vector<std::string> lines = {printer.line(0, true)};
-    g.start_play(mini_bladeburst);
+    g.start_play(mini::bladeburst);
     for (int frame = 1; frame <= 600; ++frame) {
         if (frame % 7 == 0) g.backend().click(mouse_left);
         g.backend().move(120 + (frame * 13) % 400, 100 + (frame * 7) % 300);
@@ -31,21 +31,21 @@ TEST(boot, a_second_boot_in_one_process_starts_from_the_first_boots_state) {
 
     // Leave every kind of state behind: a game over with its delay running, a chain, a freeze, a banner,
     // changed volumes and another mini game chosen, a quit and a close waiting.
-    game_state = screen_game_over;
+    game_state = screen::game_over;
     over_delay = 200;
-    mini_game = mini_dizzyburst;
+    mini_game = mini::dizzyburst;
     chain_kind = item_parrot;
     chain_count = 4;
     freeze_timer = 50;
     keg_blast = 1;
     lost_kinds = {item_captain, item_crewman, item_parrot};
-    message.new_msg("left behind", cue_silent);
+    message.new_msg("left behind", cue::silent);
     music_step = 3;
     sfx_volume = 0.25f;
     quit_requested = 1;
     close_waiting = 1;
     exit_cause = exit_close;
-    for (player_tag &p : players) p.best_sc = 999;
+    for (player_tag &p : players) p.best_score = 999;
 
     const std::vector<std::string> second = boot_and_play();
     ASSERT_EQ(first.size(), second.size());
@@ -68,7 +68,7 @@ TEST(boot, a_close_request_during_the_splash_ends_it_and_then_the_program) {
 TEST(boot, start_up_keeps_only_the_pictures_the_game_draws_again) {
     // The sheet is cut and the logo shown once: both are let go, and only the game's own pictures stay.
     game g(game::options{.skip_splash = false});
-    while (game_state != screen_title) g.frame();
+    while (game_state != screen::title) g.frame();
     const std::set<std::int32_t> drawn_again = {sword_image.id, blast_image.id, pause_image.id,
                                                 sprites.id,     title_image.id, background_image.id,
                                                 menu_image.id};

@@ -21,24 +21,24 @@ constexpr int hiscore_bytes = 12;
 }  // namespace
 
 bool raise_best_score(player_tag &p) {
-    if (p.score <= p.best_sc) return false;
-    p.best_sc = p.score;
+    if (p.score <= p.best_score) return false;
+    p.best_score = p.score;
     return true;
 }
 
 int hiscore_file(int save) {
     if (save == 0) {
-        for (player_tag &p : players) p.best_sc = 0;
+        for (player_tag &p : players) p.best_score = 0;
         if (file_type(hiscore_path) != 1 || file_size(hiscore_path) < hiscore_bytes) return 0;
         const stream in = read_file(hiscore_path);
         if (in.id == 0) return 0;
-        for (player_tag &p : players) p.best_sc = read_int(in);
+        for (player_tag &p : players) p.best_score = read_int(in);
         close_file(in);
         return 0;
     }
     // The file layer writes beside the old file and renames over it only once all is written.
     const stream out = write_file(hiscore_path);
-    for (const player_tag &p : players) write_int(out, p.best_sc);
+    for (const player_tag &p : players) write_int(out, p.best_score);
     close_file(out);
     return 0;
 }

@@ -53,9 +53,6 @@ struct zero_pages {
 // Pictures' texels, 0xAARRGGBB.
 using texel_buffer = std::vector<std::uint32_t, zero_pages<std::uint32_t>>;
 
-constexpr int screen_width = 640;
-constexpr int screen_height = 480;
-
 // The picture the game draws into, 0xAARRGGBB per pixel (the alpha byte is kept at 0xFF).
 struct frame_buffer {
     int width = screen_width;

@@ -38,9 +38,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int sb_game_probe(int what) {
     }
     switch (what) {
         case 0:
-            return game_state;
+            return static_cast<int>(game_state);
         case 1:
-            return mini_game;
+            return static_cast<int>(mini_game);
         case 2:
             return p.score;
         case 3:
@@ -54,7 +54,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int sb_game_probe(int what) {
         case 7:
         case 8:
         case 9:
-            return players[what - 7].best_sc;
+            return players[static_cast<std::size_t>(what - 7)].best_score;
         default:
             return 0;
     }
