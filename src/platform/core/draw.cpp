@@ -28,7 +28,7 @@ struct draw_globals {
     int auto_flags = 0;
     bool auto_mid_handle = false;
     double scale = 1;             // the drawing scale: pixels drawn per logical pixel
-    bool copies_awaited = false;  // the pictures' larger copies are to come (set_scaled_copies_ready)
+    bool copies_awaited = false;  // the pictures' larger copies are to come (await_scaled_copies)
 };
 
 // While the larger copies are awaited: the draws since the last clear, with what it takes to draw each

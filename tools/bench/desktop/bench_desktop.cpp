@@ -789,7 +789,7 @@ void whole_process_section(const fs::path &self, const fs::path &data, double se
         }
     }
     std::printf("  resident memory, the way the game chooses, after the heavy scene:\n");
-    for (const char *scale : {"1", "2", "4"}) {
+    for (const char *scale : {"1", "2", "3", "4"}) {
         const std::string r =
             run_whole_child(self, dir.path(), "game", "heavy", 2, {std::string("SALTBURST_SCALE=") + scale});
         int frames = 0, width = 0;
