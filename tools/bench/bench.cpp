@@ -306,6 +306,18 @@ void heavy_frame_section(int repeats) {
     }
 }
 
+// A fresh game at the drawing scale in the heavy scene, drawn once: that frame's draws, with the logging
+// of further draws off.
+std::vector<platform::draw_record> heavy_frame_log(double scale) {
+    bench::boot_headless_game(scale);
+    bench::make_heavy_scene();
+    bench::restore_heavy_scene();
+    bench::run_heavy_frame();
+    std::vector<platform::draw_record> log = platform::draw_log();
+    platform::set_logging(false);
+    return log;
+}
+
 // The heavy frame at a drawing scale: its draws by our rasterizer and by SDL2's software renderer into a
 // target of the same size, in turns, both on one thread; and the sample frame the desktop measures at
 // start-up, beside it.
@@ -316,12 +328,7 @@ void scaled_frame_section(int repeats) {
     const int threads_as_set = platform::raster_threads();
     std::map<double, double> ours_at, sdl_at;
     for (const double scale : {1.0, 2.0, 2.25, 3.0}) {
-        bench::boot_headless_game(scale);
-        bench::make_heavy_scene();
-        bench::restore_heavy_scene();
-        bench::run_heavy_frame();
-        const std::vector<platform::draw_record> log = platform::draw_log();
-        platform::set_logging(false);
+        const std::vector<platform::draw_record> log = heavy_frame_log(scale);
         platform::set_raster_threads(1);
         sdl_peer peer;
         const bool peer_open = peer.open(log);
@@ -369,12 +376,7 @@ void scaled_frame_section(int repeats) {
 void draw_costs_section(int repeats, double scale) {
     heading("6. The heavy frame draw by draw (our rasterizer, thread CPU, medians; only when asked for)");
     std::printf("  at a drawing scale of %g\n", scale);
-    bench::boot_headless_game(scale);
-    bench::make_heavy_scene();
-    bench::restore_heavy_scene();
-    bench::run_heavy_frame();
-    const std::vector<platform::draw_record> log = platform::draw_log();
-    platform::set_logging(false);
+    const std::vector<platform::draw_record> log = heavy_frame_log(scale);
     std::vector<std::vector<double>> each(log.size());
     std::vector<platform::draw_record> one(1);
     for (int i = 0; i < repeats; ++i)

@@ -85,7 +85,7 @@ void *zeroed_block(std::size_t bytes) {
     return p;
 }
 
-void free_zeroed_block(void *block, std::size_t bytes) noexcept {
+void free_zeroed_block(void *block, [[maybe_unused]] std::size_t bytes) noexcept {
     if (!block) return;
 #if !defined(__EMSCRIPTEN__)
     if (bytes == 0) bytes = 1;

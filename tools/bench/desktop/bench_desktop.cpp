@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -436,11 +437,13 @@ void whole_games_section(const fs::path &scripts) {
 
 // --- 3. CPU while the window is inactive
 
-double process_cpu_ms(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
+// A /proc stat file's name (the part in brackets) and the CPU its process or thread has used so far, in
+// milliseconds; none when it cannot be read.
+std::optional<std::pair<std::string, double>> read_stat(const fs::path &stat) {
+    std::ifstream in(stat);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
     std::istringstream rest(text.substr(close + 2));
     std::string field;
     unsigned long long utime = 0, stime = 0;
@@ -448,7 +451,14 @@ double process_cpu_ms(pid_t pid) {
         if (i == 14) utime = std::stoull(field);
         if (i == 15) stime = std::stoull(field);
     }
-    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return std::make_pair(
+        text.substr(open + 1, close - open - 1),
+        static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+}
+
+double process_cpu_ms(pid_t pid) {
+    const auto stat = read_stat("/proc/" + std::to_string(pid) + "/stat");
+    return stat ? stat->second : 0;
 }
 
 void pump_for(double seconds) {
@@ -620,22 +630,9 @@ void pacing_section(int frames) {
 // Each of this process's threads: its name and the CPU it has used so far, by thread id.
 std::map<int, std::pair<std::string, double>> thread_cpu() {
     std::map<int, std::pair<std::string, double>> out;
-    for (const auto &entry : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream in(entry.path() / "stat");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string field;
-        unsigned long long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14) utime = std::stoull(field);
-            if (i == 15) stime = std::stoull(field);
-        }
-        out[std::stoi(entry.path().filename().string())] = {
-            text.substr(open + 1, close - open - 1),
-            static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK))};
-    }
+    for (const auto &entry : fs::directory_iterator("/proc/self/task"))
+        if (auto stat = read_stat(entry.path() / "stat"))
+            out[std::stoi(entry.path().filename().string())] = std::move(*stat);
     return out;
 }
 
