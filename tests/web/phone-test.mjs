@@ -510,12 +510,21 @@ try {
   `upright at 3 device pixels the picture is drawn for the canvas's own 1170 x 878 pixels (${
     JSON.stringify(upright)})`);
   figures.upright_drawing = upright.drawing;
-  const copies = await f.page.waitForFunction(() => Module.sbCopiesAt > 0 && {first: Module.sbFirstFrame,
-    asked: Module.sbCopiesRequestedAt, made: Module.sbCopiesAt}, {timeout: 30000, polling: 50})
-    .then((h) => h.jsonValue(), () => null);
-  check(copies && copies.asked >= copies.first, `the pictures' copies are fetched after the first frame (${
-    JSON.stringify(copies)})`);
-  await f.tapGame(320, 240);
+  // Drawn at more than 1, the copies for that scale come after the first frame; at 1 (a busy machine's
+  // software rasterizer) none are fetched.
+  if (drew.scale > 1) {
+    const copies = await f.page.waitForFunction(() => Module.sbCopiesAt > 0 && {first: Module.sbFirstFrame,
+      asked: Module.sbCopiesRequestedAt, made: Module.sbCopiesAt}, {timeout: 30000, polling: 50})
+      .then((h) => h.jsonValue(), () => null);
+    check(copies && copies.asked >= copies.first, `the pictures' copies are fetched after the first frame (${
+      JSON.stringify(copies)})`);
+  } else {
+    await f.waitFrames(30);
+    check(await f.page.evaluate(() => !Module.sbCopiesRequestedAt),
+      'drawn at 1, no copies of the pictures are fetched');
+  }
+  // The splash skipped (or, where it has ended meanwhile, a click on no row of the title menu).
+  await f.tapGame(320, 100);
   await f.waitGame(0, screens.title, 30000);
   await f.waitFrames(5);
   const rows = [262, 287, 312, 337, 362, 387];
