@@ -3,6 +3,9 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pwd.h>
 #include <unistd.h>
 
@@ -247,6 +250,10 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
             if (in_software) {
                 presenter_.reset();
                 window_.reset();
+#if defined(__GLIBC__)
+                // The GL's own memory for the measurement went back to the heap; give it to the system.
+                malloc_trim(0);
+#endif
             }
         }
     }
