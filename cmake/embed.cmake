@@ -1,12 +1,13 @@
-# Compiles the game's pictures and font into an object library with .incbin, and registers each
-# under its name and its real size, in the order the game expects.
+# Compiles the game's pictures (with their copies at 2 and 4 times the size) and font into an object
+# library with .incbin, and registers each under its name and its real size, in the order the game
+# expects.
 include(${CMAKE_CURRENT_LIST_DIR}/embedded-files.cmake)
 
 set(asm "")
 set(decls "")
 set(calls "")
 set(deps "")
-foreach(entry ${SALTBURST_EMBEDDED})
+foreach(entry ${SALTBURST_EMBEDDED} ${SALTBURST_EMBEDDED_SCALED})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
   list(GET parts 1 sym)
