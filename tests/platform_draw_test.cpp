@@ -1124,6 +1124,33 @@ TEST_F(draw_test, draw_log_records_each_draw_with_the_state) {
     EXPECT_EQ(platform::draw_log().size(), 5u);
 }
 
+TEST_F(draw_test, draw_redraw_paints_the_log_again_and_leaves_the_state_as_it_was) {
+    // A log that ends turned, scaled, faded and tinted: its last state must not outlive the redraw, or the
+    // next solid draw (which sets only its blend) comes out stretched.
+    set_blend(blend_solid);
+    set_color(200, 40, 40);
+    draw_rect(0, 0, 640, 480);
+    set_blend(blend_alpha);
+    set_color(10, 250, 10);
+    set_alpha(0.5f);
+    set_transform(30, 2, 3);
+    draw_rect(100, 100, 20, 20);
+    const std::vector<platform::draw_record> log = platform::draw_log();
+    const std::vector<std::uint32_t> drawn = platform::back_buffer().pixels;
+
+    set_blend(blend_light);
+    set_color(1, 2, 3);
+    set_alpha(0.75f);
+    set_transform(0, 1.5f, 1);
+    clear_screen();
+    platform::redraw(log);
+    EXPECT_EQ(platform::back_buffer().pixels, drawn);
+    const platform::drawing_picture now = platform::drawing_now();
+    EXPECT_EQ(now.blend, blend_light);
+    EXPECT_EQ(std::tie(now.r, now.g, now.b), std::tuple(1, 2, 3));
+    EXPECT_EQ(std::tie(now.alpha, now.rotation, now.sx, now.sy), std::tuple(0.75f, 0.0f, 1.5f, 1.0f));
+}
+
 // --- draws that must not crash
 
 TEST_F(draw_test, draw_extreme_transforms_are_safe) {

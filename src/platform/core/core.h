@@ -312,7 +312,7 @@ struct audio_record {
 };
 void set_logging(bool on);
 // Draws a draw log again through the drawing operations, with whatever renderer is active: how the
-// renderers are compared and measured on the same draws.
+// renderers are compared and measured on the same draws. The draw state is as it was before, after.
 void redraw(const std::vector<draw_record> &log);
 bool logging();
 std::vector<draw_record> &draw_log();

@@ -343,6 +343,9 @@ void use_renderer(renderer *r) {
 std::uint64_t image_store_resets() { return store_resets; }
 
 void redraw(const std::vector<draw_record> &log) {
+    // The log holds the state of each draw, not the changes after the last one: put back what the caller
+    // had, so the next draws (the game's own background, which sets only its blend) see no leftover.
+    const drawing_picture was = drawing_now();
     for (const draw_record &d : log) {
         set_blend(d.blend);
         set_color(d.r, d.g, d.b);
@@ -363,6 +366,7 @@ void redraw(const std::vector<draw_record> &log) {
                 break;
         }
     }
+    restore_drawing(was);
 }
 
 drawing_picture drawing_now() {
