@@ -1,5 +1,10 @@
-// The desktop executable: decides where the game's files live, installs the SDL backend and runs the
-// game's main routine.
+// The desktop executable: answers its command line, decides where the game's files live, installs the
+// SDL backend and runs the game's main routine.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "command_line.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/shell.h"
 
@@ -9,8 +14,25 @@
 #define SALTBURST_CHECKOUT_DATA ""
 #endif
 
-int main() {
+int main(int argc, char **argv) {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const command_line c = read_command_line(args);
+    if (c.what != command_line::outcome::play) {
+        platform::attach_console();
+        if (c.what == command_line::outcome::refused) {
+            std::fprintf(stderr, "saltburst: %s\n%s\n", c.problem.c_str(), usage_line().c_str());
+            return 2;
+        }
+        std::printf("%s\n", (c.what == command_line::outcome::help ? usage_line() : version_line()).c_str());
+        return 0;
+    }
     platform::place_desktop_files(SALTBURST_CHECKOUT_DATA);
     platform::install_sdl_backend();
+    // A session that ends (log-off, shut-down) leaves no time to come back to the frame loop: the game
+    // ends in its orderly way from where it stands.
+    platform::when_session_ends([] {
+        shutdown();
+        end_program();
+    });
     return game_main();
 }
