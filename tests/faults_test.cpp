@@ -1,7 +1,8 @@
 // What a player's machine can do to the game: damaged or missing sound files, a best-score file of any
 // length, a temporary file left by a killed run, a full disk, a folder that cannot be written.
+#if !defined(_WIN32)
 #include <sys/resource.h>
-#include <sys/stat.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -41,7 +42,9 @@ bool permissions_hold(const fs::path &folder) {
     return !wrote;
 }
 
-// The file size limit lowered for as long as this lives: writes past it fail as on a full disk.
+#if !defined(_WIN32)
+// The file size limit lowered for as long as this lives: writes past it fail as on a full disk. (Windows
+// has no such limit for a process.)
 class full_disk {
   public:
     explicit full_disk(rlim_t room) {
@@ -60,6 +63,7 @@ class full_disk {
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
+#endif
 
 }  // namespace
 
@@ -107,6 +111,7 @@ TEST(faults_hiscore, a_write_that_cannot_land_keeps_the_previous_file_whole) {
         const char *name;
         std::function<void()> act;  // writes the best scores while the fault holds
     } cases[] = {
+#if !defined(_WIN32)
         {"disk full before the first byte",
          [] {
              full_disk room(0);
@@ -117,6 +122,7 @@ TEST(faults_hiscore, a_write_that_cannot_land_keeps_the_previous_file_whole) {
              full_disk room(4);
              hiscore_file(1);
          }},
+#endif
         {"data folder read-only",
          [] {
              const fs::path data = fs::current_path() / "data";

@@ -1,22 +1,19 @@
 // The test harness: working directories and booting the game headless.
 #include "harness.h"
 
-#include <unistd.h>
+#include <cstdlib>
+
+#include "work_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
 
-work_dir::work_dir(bool with_data) : previous_(fs::current_path()) {
-    std::string templ = (fs::temp_directory_path() / "saltburst-test-XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
+work_dir::work_dir(bool with_data)
+    : path_(tools::make_scratch_folder("saltburst-test")), previous_(fs::current_path()) {
     if (with_data) {
         fs::create_directory(path_ / "data");
-        const fs::path source = fs::path(SALTBURST_SOURCE_DIR) / "data";
-        if (fs::is_directory(source))
-            for (const auto &entry : fs::directory_iterator(source))
-                if (entry.path().extension() == ".ogg")
-                    fs::create_symlink(entry.path(), path_ / "data" / entry.path().filename());
+        tools::link_sounds(fs::path(SALTBURST_SOURCE_DIR) / "data", path_ / "data");
     }
     fs::current_path(path_);
 }
@@ -24,7 +21,18 @@ work_dir::work_dir(bool with_data) : previous_(fs::current_path()) {
 work_dir::~work_dir() {
     std::error_code ec;
     fs::current_path(previous_, ec);
-    fs::remove_all(path_, ec);
+    tools::remove_tree(path_);
+}
+
+void set_environment(const char *name, const char *value) {
+#if defined(_WIN32)
+    _putenv_s(name, value != nullptr ? value : "");  // an empty value removes it
+#else
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
 }
 
 platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading) {

@@ -28,6 +28,9 @@ class work_dir {
     std::filesystem::path previous_;
 };
 
+// Sets an environment variable of this process, or removes it when `value` is null.
+void set_environment(const char *name, const char *value);
+
 // Boots the real game headless in the current working directory: a fresh core and program globals,
 // then `while_loading` (input made while the assets load, events scheduled by frame), then start-up.
 platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading);
