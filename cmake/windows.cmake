@@ -12,23 +12,12 @@ list(APPEND CMAKE_PREFIX_PATH ${SALTBURST_WIN_LIBS})
 add_compile_definitions(_USE_MATH_DEFINES)
 add_link_options(-static)
 
-set(win_libs ${SALTBURST_WIN_LIBS})
-set(win_zlib /usr/${SALTBURST_MINGW}/lib/libz.a)
-add_library(saltburst_win_png INTERFACE)
-target_include_directories(saltburst_win_png SYSTEM INTERFACE ${win_libs}/include)
-target_link_libraries(saltburst_win_png INTERFACE ${win_libs}/lib/libpng16.a ${win_zlib})
-add_library(PNG::PNG ALIAS saltburst_win_png)
-add_library(saltburst_win_freetype INTERFACE)
-target_include_directories(saltburst_win_freetype SYSTEM INTERFACE ${win_libs}/include/freetype2)
-target_link_libraries(saltburst_win_freetype INTERFACE ${win_libs}/lib/libfreetype.a ${win_zlib})
-add_library(Freetype::Freetype ALIAS saltburst_win_freetype)
-add_library(saltburst_win_vorbis INTERFACE)
-target_include_directories(saltburst_win_vorbis SYSTEM INTERFACE ${win_libs}/include)
-target_link_libraries(saltburst_win_vorbis INTERFACE ${win_libs}/lib/libvorbisfile.a ${win_libs}/lib/libvorbis.a
-  ${win_libs}/lib/libogg.a)
-add_library(PkgConfig::VORBIS ALIAS saltburst_win_vorbis)
+# zlib is Debian's own MinGW-w64 build, in the compiler's tree.
+include(${CMAKE_CURRENT_LIST_DIR}/prebuilt-libraries.cmake)
+saltburst_prebuilt_libraries(${SALTBURST_WIN_LIBS} /usr/${SALTBURST_MINGW}/lib/libz.a)
+# The test binary encodes small OGG files of its own.
 add_library(saltburst_win_vorbisenc INTERFACE)
-target_link_libraries(saltburst_win_vorbisenc INTERFACE ${win_libs}/lib/libvorbisenc.a saltburst_win_vorbis)
+target_link_libraries(saltburst_win_vorbisenc INTERFACE ${SALTBURST_WIN_LIBS}/lib/libvorbisenc.a PkgConfig::VORBIS)
 add_library(PkgConfig::VORBISENC ALIAS saltburst_win_vorbisenc)
 # SDL2's own package names the Windows libraries it needs.
 find_package(SDL2 REQUIRED CONFIG)

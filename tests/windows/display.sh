@@ -14,7 +14,12 @@ start_game() {
     exec "$wine64" "$@" >"$scratch/game.out" 2>&1) &
   game=$!
   local t0=$SECONDS
-  xdotool search --sync --onlyvisible --name '^Saltburst$' >/dev/null
+  # Asked again and again rather than with --sync: a window of an earlier run that vanishes during the
+  # search fails it.
+  until xdotool search --onlyvisible --name '^Saltburst$' >/dev/null 2>&1; do
+    [ $((SECONDS - t0)) -lt 60 ] || fail "no window within a minute"
+    sleep 0.1
+  done
   window_after=$((SECONDS - t0))
 }
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The real saltburst.exe under Wine, from the unpacked zip, in a virtual display of 1280 x 1024:
-# 1. the splash skipped, the title menu's picture held to the native software rasterizer's picture of
-#    it, a click on "Start New Game" starting a game, the pause menu's quit row ending the process with
-#    0; the best scores in the prefix's AppData\Roaming\Saltburst (written anew), sound (to SDL's disk
-#    driver) that is not silence, nothing written beside the game or in the working folder;
-# 2. portable (a portable.txt beside it), with a damaged best-score file and a sound file missing: it
-#    plays, and Escape ends it with 0 and the scores in its own data folder, none in AppData;
-# 3. the session ending under it (wineboot --end-session): the scores are written as on a close.
+# 1. the splash skipped, the title menu's picture (drawn with GL) held to the native software
+#    rasterizer's picture of it, F11 and Alt+Enter switching to a window and back, a click on "Start
+#    New Game" starting a game, the pause menu's quit row ending the process with 0; the best scores in
+#    the prefix's AppData\Roaming\Saltburst (written anew), sound (to SDL's disk driver) that is not
+#    silence, nothing written beside the game or in the working folder;
+# 2. portable (a portable.txt beside it), drawing in software, with a damaged best-score file and a
+#    sound file missing: the same title menu, and Escape ends it with 0 and the scores in its own data
+#    folder, none in AppData;
+# 3. its window closed, and the session ending under it (wineboot --end-session): it ends with 0 and
+#    writes the scores, as on Escape.
 # Screenshots land in OUT.
 #   game.sh TREE NATIVE_SIM OUT      TREE: the unpacked zip; the prefix is $WINEPREFIX, made
 set -euo pipefail
@@ -25,16 +28,49 @@ mkdir -p "$appdata"
 scores=$appdata/hiscore.dat
 ints() { od -An -t d4 -N 12 "$1" | xargs; }
 
+# The title menu as the native runner draws it, from best scores of BEST (for mini game 0; none when
+# empty) and the pointer where a menu puts it, at twice its size and filtered bilinearly, as the window
+# shows it: OUT.
+native_title_menu() {
+  local work=$scratch/native-$(basename "$2" .png)
+  mkdir -p "$work/data"
+  ln -sf "$tree"/data/*.ogg "$work/data/"
+  [ -z "$1" ] || printf "$1"'\0\0\0\0\0\0\0\0' >"$work/data/hiscore.dat"
+  printf '5 click 1\n60 move 320 265\n' >"$work/script.txt"
+  "$native_sim" --script "$work/script.txt" --workdir "$work" --frames 90 --quiet \
+    --shot "90:$work/title-menu.png" >/dev/null
+  convert "$work/title-menu.png" -filter Triangle -resize 200% "$2"
+}
+# The title menu on the screen now against the native picture, as the GL renderer is held to the
+# software one: at most 0.3 % of the pixels off by more than 3 of 255.
+title_menu_matches() {  # NATIVE SHOT WHAT
+  xdotool $(at 320 265) sleep 1  # where the game puts the pointer in a menu, whatever the clicks did
+  shot 0 0 640 480 "$2"
+  local off limit=$((1280 * 960 * 3 / 1000))
+  off=$(compare -metric AE -fuzz 1.2% "$1" "$2" null: 2>&1 || true)
+  [[ "$off" =~ ^[0-9]+$ ]] && [ "$off" -le "$limit" ] ||
+    fail "$3: the title menu differs from the native picture ($off pixels off, $limit allowed)"
+  echo "ok: $3: the title menu matches the native picture ($off pixels off, $limit allowed)"
+}
+window_size() { xdotool search --onlyvisible --name '^Saltburst$' getwindowgeometry | sed -n 's/.*Geometry: //p'; }
+
 # --- 1. the zip as it comes
 # A best-score file a byte longer than the game writes: the game reads the first twelve and, writing
 # twelve at the end, shows that it wrote.
-printf '\341\020\0\0\0\0\0\0\0\0\0\0\001' >"$scores"
+best='\341\020\0\0'  # 4321
+printf "$best"'\0\0\0\0\0\0\0\0\001' >"$scores"
+native_title_menu "$best" "$out/title-menu-native.png"
 (cd "$tree" && find . | sort) >"$scratch/tree.before"
 start_game "$tree/saltburst.exe"
 echo "figure: the window shows $window_after s after the start under Wine"
 to_title_menu
-xdotool $(at 320 265) sleep 1   # where the game puts the pointer in a menu, whatever the clicks did
-shot 0 0 640 480 "$out/title-menu.png"
+title_menu_matches "$out/title-menu-native.png" "$out/title-menu.png" "GL"
+# F11 and Alt+Enter: a window of twice the picture's size, and full screen again.
+xdotool key F11 sleep 1
+[ "$(window_size)" = 1280x960 ] || fail "F11 made a window of $(window_size)"
+xdotool key alt+Return sleep 1
+[ "$(window_size)" = 1280x1024 ] || fail "Alt+Enter made a full screen of $(window_size)"
+echo "ok: F11 and Alt+Enter switch to a window and back"
 click_until_changed 320 262 110 75 420 90   # "Start New Game": the title logo goes
 sleep 1
 import -window root "$out/play-screen.png"
@@ -52,33 +88,19 @@ cat "$scratch/game.out"
   fail "the sound played was silence"
 (cd "$tree" && find . | sort) | diff "$scratch/tree.before" - || fail "files were written beside the game"
 [ -z "$(ls -A "$scratch/cwd")" ] || fail "files were written in the working folder: $(ls -A "$scratch/cwd")"
-
-# The same title menu drawn by the native runner, from the same best scores and pointer.
-mkdir -p "$scratch/native/data"
-ln -s "$tree"/data/*.ogg "$scratch/native/data/"
-printf '\341\020\0\0\0\0\0\0\0\0\0\0' >"$scratch/native/data/hiscore.dat"
-printf '5 click 1\n60 move 320 265\n' >"$scratch/native/script.txt"
-"$native_sim" --script "$scratch/native/script.txt" --workdir "$scratch/native" --frames 90 --quiet \
-  --shot "90:$scratch/title-menu-native.png" >/dev/null
-# The window shows the picture at twice its size, filtered bilinearly; so is the native one here. As the
-# GL renderer is held to the software one: at most 0.3 % of the pixels off by more than 3 of 255.
-convert "$scratch/title-menu-native.png" -filter Triangle -resize 200% "$out/title-menu-native.png"
-off=$(compare -metric AE -fuzz 1.2% "$out/title-menu-native.png" "$out/title-menu.png" null: 2>&1 || true)
-limit=$((1280 * 960 * 3 / 1000))
-[[ "$off" =~ ^[0-9]+$ ]] && [ "$off" -le "$limit" ] ||
-  fail "the title menu differs from the native picture ($off pixels off, $limit allowed)"
-echo "ok: the title menu matches the native picture ($off pixels off, $limit allowed)"
 echo "ok: a game started and the quit row ended it with 0; best scores in AppData; sound played"
 
-# --- 2. portable, with a damaged best-score file and a sound file missing
+# --- 2. portable, drawing in software, with a damaged best-score file and a sound file missing
 portable=$scratch/portable
 cp -r "$tree" "$portable"
 touch "$portable/portable.txt"
 rm "$portable/data/bubblepop.ogg"
 printf 'junk!' >"$portable/data/hiscore.dat"
 cp "$scores" "$scratch/appdata-scores.before"
-start_game "$portable/saltburst.exe"
+native_title_menu "" "$scratch/title-menu-native-no-best.png"
+SALTBURST_RENDERER=software start_game "$portable/saltburst.exe"
 to_title_menu
+title_menu_matches "$scratch/title-menu-native-no-best.png" "$out/title-menu-software.png" "software"
 xdotool key Escape
 await_game
 [ "$status" = 0 ] || fail "the portable game ended with $status"
@@ -87,7 +109,14 @@ await_game
 cmp -s "$scores" "$scratch/appdata-scores.before" || fail "the portable game wrote into AppData"
 echo "ok: portable, with a damaged best-score file and a sound missing: scores beside the game"
 
-# --- 3. the session ends while the game runs
+# --- 3. the window closed (taskkill without /f asks it to close), then the session ending
+rm "$scores"
+start_game "$tree/saltburst.exe"
+to_title_menu
+wine_run taskkill /im saltburst.exe >/dev/null 2>&1 || true
+await_game
+[ "$status" = 0 ] && [ -f "$scores" ] || fail "closing the window ended the game with $status, scores written: $(ls "$appdata")"
+echo "ok: closing the window ends the game in its orderly way"
 rm "$scores"
 start_game "$tree/saltburst.exe"
 to_title_menu
