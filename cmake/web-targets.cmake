@@ -53,23 +53,24 @@ file(CHMOD ${CMAKE_BINARY_DIR}/tools/sim/saltburst-sim-node PERMISSIONS OWNER_RE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # --- the heavy frame in WebAssembly under Node, beside the native benchmark's
-add_executable(saltburst-web-bench tests/web/heavy_frame.cpp tools/bench/scene.cpp)
+add_executable(saltburst-web-bench tools/bench/web/heavy_frame.cpp tools/bench/scene.cpp)
 target_include_directories(saltburst-web-bench PRIVATE tools/bench)
 target_link_libraries(saltburst-web-bench PRIVATE saltburst_lib saltburst_embedded)
 target_link_options(saltburst-web-bench PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
 # ... and in a browser: bench.html, shown through the game page's WebGL texture
-add_executable(saltburst-web-bench-page tests/web/heavy_frame.cpp tools/bench/scene.cpp)
+add_executable(saltburst-web-bench-page tools/bench/web/heavy_frame.cpp tools/bench/scene.cpp)
 target_include_directories(saltburst-web-bench-page PRIVATE tools/bench)
 target_compile_definitions(saltburst-web-bench-page PRIVATE SALTBURST_BENCH_PAGE=1)
 target_link_libraries(saltburst-web-bench-page PRIVATE saltburst_lib saltburst_embedded)
 set_target_properties(saltburst-web-bench-page PROPERTIES OUTPUT_NAME bench SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-page)
 target_link_options(saltburst-web-bench-page PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0
-  --shell-file ${CMAKE_SOURCE_DIR}/tests/web/bench.html --pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/web_draw.js)
-set_property(TARGET saltburst-web-bench-page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/bench.html
+  --shell-file ${CMAKE_SOURCE_DIR}/tools/bench/web/bench.html --pre-js ${CMAKE_SOURCE_DIR}/src/platform/web/web_draw.js)
+set_property(TARGET saltburst-web-bench-page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/bench/web/bench.html
   ${CMAKE_SOURCE_DIR}/src/platform/web/web_draw.js)
 
-# --- the browser page
+# --- the browser page: the web backend's part, and the page's main(), which lives beside the desktop's
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/platform/web/CMakeLists.txt)
   add_subdirectory(src/platform/web)
+  target_sources(saltburst-web PRIVATE src/main_web.cpp)
 endif()

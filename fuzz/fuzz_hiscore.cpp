@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int i = 0; i < 3; ++i) {
         std::int32_t v = 0;
         std::memcpy(&v, expected.data() + 4 * i, 4);  // little-endian, as the machines the game runs on
-        if (players[static_cast<std::size_t>(i)].best_sc != v) std::abort();
+        if (players[static_cast<std::size_t>(i)].best_score != v) std::abort();
     }
     hiscore_file(1);
     std::ifstream in("data/hiscore.dat", std::ios::binary);

@@ -30,11 +30,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that stops reading (a page closed or reloaded mid-download) is no fault of the server's.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 def main():
     root = sys.argv[1]
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 8000
     handler = lambda *a, **k: Handler(*a, directory=root, **k)
-    with http.server.ThreadingHTTPServer(('127.0.0.1', port), handler) as server:
+    with Server(('127.0.0.1', port), handler) as server:
         print(f'Saltburst: http://localhost:{server.server_address[1]}/', flush=True)
         server.serve_forever()
 

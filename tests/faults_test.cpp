@@ -1,14 +1,5 @@
-// What a player's machine can do to the game: damaged or missing sound files, a best-score file of any
-// length, a temporary file left by a killed run, a full disk, a folder that cannot be written.
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#endif
-
-#include <csignal>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-
+// What a player's machine can do to the game's sounds: damaged or missing sound files, no data folder at
+// all. (What it can do to the best-score file: play_best_score_file_test.cpp.)
 #include "harness.h"
 
 namespace fs = std::filesystem;
@@ -17,138 +8,10 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-bytes bytes_of(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path &p, const bytes &b) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-const bytes old_scores = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
-const bytes new_scores = {0xE8, 0x03, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};  // 1000 in mini game 0
+using testing_support::bytes_of;
+using testing_support::write_bytes;
 
 fs::path score_file() { return fs::current_path() / "data" / "hiscore.dat"; }
-fs::path temp_file() { return fs::current_path() / "data" / "hiscore.dat.tmp"; }
-
-// True where permissions hold for this process (not for root, which writes anywhere).
-bool permissions_hold(const fs::path &folder) {
-    const fs::path probe = folder / "probe";
-    std::ofstream(probe).put('x');
-    const bool wrote = fs::exists(probe);
-    fs::remove(probe);
-    return !wrote;
-}
-
-#if !defined(_WIN32)
-// The file size limit lowered for as long as this lives: writes past it fail as on a full disk. (Windows
-// has no such limit for a process.)
-class full_disk {
-  public:
-    explicit full_disk(rlim_t room) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
-        rlimit low = saved_;
-        low.rlim_cur = room;
-        setrlimit(RLIMIT_FSIZE, &low);
-    }
-    ~full_disk() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-#endif
-
-}  // namespace
-
-TEST(faults_hiscore, a_file_of_any_length_below_twelve_bytes_starts_every_best_at_zero) {
-    for (std::size_t length = 0; length <= 12; ++length) {
-        SCOPED_TRACE(length);
-        testing_support::work_dir dir;
-        write_bytes(score_file(), bytes(old_scores.begin(), old_scores.begin() + length));
-        for (player_tag &p : players) p.best_sc = 77;
-        hiscore_file(0);
-        const std::array<int, 3> expected = length == 12 ? std::array{1, 2, 3} : std::array{0, 0, 0};
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(players[i].best_sc, expected[i]);
-    }
-}
-
-TEST(faults_hiscore, a_temporary_file_left_by_a_killed_run_is_never_read_and_never_blocks_a_write) {
-    struct {
-        const char *name;
-        bytes left;
-        fs::perms mode;
-    } cases[] = {
-        {"torn", {0xE8, 0x03}, fs::perms::owner_read | fs::perms::owner_write},
-        {"empty", {}, fs::perms::owner_read | fs::perms::owner_write},
-        {"whole but never renamed", {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}, fs::perms::owner_read},
-        {"read-only", {7}, fs::perms::owner_read},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        testing_support::work_dir dir;
-        write_bytes(score_file(), old_scores);
-        write_bytes(temp_file(), c.left);
-        fs::permissions(temp_file(), c.mode);
-        testing_support::boot_here_past_splash();
-        EXPECT_EQ(players[0].best_sc, 1);
-        EXPECT_EQ(players[1].best_sc, 2);
-        players[0].best_sc = 1000;
-        shutdown();
-        EXPECT_EQ(bytes_of(score_file()), new_scores);
-        EXPECT_FALSE(fs::exists(temp_file()));
-    }
-}
-
-TEST(faults_hiscore, a_write_that_cannot_land_keeps_the_previous_file_whole) {
-    struct {
-        const char *name;
-        std::function<void()> act;  // writes the best scores while the fault holds
-    } cases[] = {
-#if !defined(_WIN32)
-        {"disk full before the first byte",
-         [] {
-             full_disk room(0);
-             hiscore_file(1);
-         }},
-        {"disk full after four bytes",
-         [] {
-             full_disk room(4);
-             hiscore_file(1);
-         }},
-#endif
-        {"data folder read-only",
-         [] {
-             const fs::path data = fs::current_path() / "data";
-             fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
-             if (permissions_hold(data))
-                 hiscore_file(1);
-             else
-                 std::printf("(not tried: this user writes into read-only folders)\n");
-             fs::permissions(data, fs::perms::owner_all);
-         }},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        game g;
-        write_bytes(score_file(), old_scores);
-        for (int i = 0; i < 3; ++i) players[i].best_sc = i == 0 ? 1000 : i + 1;
-        c.act();
-        EXPECT_EQ(bytes_of(score_file()), old_scores);
-        EXPECT_FALSE(fs::exists(temp_file()));
-        // Once there is room again, the next write lands.
-        hiscore_file(1);
-        EXPECT_EQ(bytes_of(score_file()), new_scores);
-    }
-}
-
-namespace {
 
 enum class damage { missing, truncated, headers_garbled, body_garbled };
 
@@ -191,7 +54,7 @@ bool frames(int n) {
 bool play_a_while(platform::headless &h) {
     h.move(320, 262);  // "Start New Game"
     h.click(mouse_left);
-    if (!frames(2) || game_state != 2) return false;
+    if (!frames(2) || game_state != screen::play) return false;
     for (int i = 0; i < 150; ++i) {
         h.move(100 + (i * 37) % 440, 80 + (i * 53) % 300);
         if (i % 7 == 0) h.click(mouse_left);
@@ -199,10 +62,10 @@ bool play_a_while(platform::headless &h) {
         if (!run_frame()) return false;
     }
     h.press_key(key_space);
-    if (!frames(3) || game_state != 3) return false;
+    if (!frames(3) || game_state != screen::pause) return false;
     h.move(320, 262);  // "Resume This Game"
     h.click(mouse_left);
-    if (!frames(30) || game_state != 2) return false;
+    if (!frames(30) || game_state != screen::play) return false;
     h.press_key(key_escape);
     if (run_frame()) return false;
     shutdown();

@@ -382,16 +382,17 @@ TEST_F(gl_equivalence, a_whole_screen_grab_is_drawn_back_as_the_screen_was) {
 TEST_F(gl_equivalence, title_menu_and_play_frames_of_the_game) {
     struct {
         const char *name;
-        int mini;  // -1: the title menu
+        bool play;  // false: the title menu
+        mini which;
         int frames;
-    } cases[] = {{"title", -1, 5},
-                 {"saltburst", mini_saltburst, 240},
-                 {"dizzyburst", mini_dizzyburst, 300},
-                 {"bladeburst", mini_bladeburst, 300}};
-    for (auto [name, mini, frames] : cases) {
+    } cases[] = {{"title", false, mini::saltburst, 5},
+                 {"saltburst", true, mini::saltburst, 240},
+                 {"dizzyburst", true, mini::dizzyburst, 300},
+                 {"bladeburst", true, mini::bladeburst, 300}};
+    for (auto [name, play, which, frames] : cases) {
         game g;
-        if (mini >= 0) {
-            g.start_play(mini);
+        if (play) {
+            g.start_play(which);
             g.backend().move(300, 300);
         }
         g.frames(frames);

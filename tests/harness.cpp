@@ -1,7 +1,16 @@
-// The test harness: working directories and booting the game headless.
+// The test harness: working directories, files as bytes, permissions as a player meets them, and booting
+// the game headless.
 #include "harness.h"
 
+#if !defined(_WIN32)
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "work_dir.h"
 
@@ -35,6 +44,65 @@ void set_environment(const char *name, const char *value) {
 #endif
 }
 
+std::vector<unsigned char> bytes_of(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path &p, const std::vector<unsigned char> &b) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+#if defined(_WIN32)
+
+// Windows has no account that writes past a file's read-only mark: permissions hold as they are.
+file_permissions_held::file_permissions_held() : held_(true) {}
+file_permissions_held::~file_permissions_held() = default;
+
+#else
+
+namespace {
+
+// The capabilities that let root read, write and search past a file's permissions.
+constexpr std::uint32_t permission_overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool capabilities(__user_cap_data_struct (&data)[2]) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+bool set_capabilities(__user_cap_data_struct (&data)[2]) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+// Capabilities belong to a thread, and the game's file operations run on the test's own thread.
+file_permissions_held::file_permissions_held() {
+    __user_cap_data_struct data[2] = {};
+    if (!capabilities(data)) return;
+    saved_effective_ = data[0].effective;
+    if ((saved_effective_ & permission_overrides) == 0) {
+        held_ = true;  // an ordinary account: permissions hold already
+        return;
+    }
+    data[0].effective &= ~permission_overrides;
+    lowered_ = set_capabilities(data);
+    held_ = lowered_;
+}
+
+file_permissions_held::~file_permissions_held() {
+    if (!lowered_) return;
+    __user_cap_data_struct data[2] = {};
+    if (!capabilities(data)) return;
+    data[0].effective = saved_effective_;
+    set_capabilities(data);
+}
+
+#endif
+
 platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading) {
     platform::headless &h = platform::install_headless();
     if (while_loading) while_loading(h);
@@ -60,8 +128,8 @@ bool game::frames(int n) {
     return true;
 }
 
-void game::start_play(int mini) {
-    mini_game = mini;
+void game::start_play(mini which) {
+    mini_game = which;
     player_tag::reset();
-    game_state = screen_play;
+    game_state = screen::play;
 }

@@ -4,12 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "game.h"
 #include "platform/headless/headless.h"
+
+// The screens and mini games by name, in test messages and traces.
+inline std::ostream &operator<<(std::ostream &out, screen s) {
+    switch (s) {
+        case screen::start_up:
+            return out << "start-up";
+        case screen::play:
+            return out << "play";
+        case screen::pause:
+            return out << "pause menu";
+        case screen::title:
+            return out << "title menu";
+        case screen::game_over:
+            return out << "game over";
+    }
+    return out << "screen " << static_cast<int>(s);
+}
+inline std::ostream &operator<<(std::ostream &out, mini m) {
+    switch (m) {
+        case mini::saltburst:
+            return out << "Saltburst!";
+        case mini::dizzyburst:
+            return out << "Dizzyburst!";
+        case mini::bladeburst:
+            return out << "Bladeburst!";
+    }
+    return out << "mini game " << static_cast<int>(m);
+}
 
 namespace testing_support {
 
@@ -30,6 +61,27 @@ class work_dir {
 
 // Sets an environment variable of this process, or removes it when `value` is null.
 void set_environment(const char *name, const char *value);
+
+// A file's bytes, all of them; and a file written with exactly these.
+std::vector<unsigned char> bytes_of(const std::filesystem::path &p);
+void write_bytes(const std::filesystem::path &p, const std::vector<unsigned char> &b);
+
+// For as long as it lives, the calling thread meets file permissions as a player's own account does: a
+// process run as root (as the tests are on CI) sets aside its power to read and write past them, and
+// takes it back at the end. held() is false where that cannot be done; a test then skips, saying why.
+class file_permissions_held {
+  public:
+    file_permissions_held();
+    ~file_permissions_held();
+    file_permissions_held(const file_permissions_held &) = delete;
+    file_permissions_held &operator=(const file_permissions_held &) = delete;
+    bool held() const { return held_; }
+
+  private:
+    bool held_ = false;
+    bool lowered_ = false;
+    std::uint32_t saved_effective_ = 0;
+};
 
 // Boots the real game headless in the current working directory: a fresh core and program globals,
 // then `while_loading` (input made while the assets load, events scheduled by frame), then start-up.
@@ -60,7 +112,7 @@ class game {
     bool frame();
     bool frames(int n);
     // Starts a fresh game of the given mini game from the title menu, as "Start New Game" does.
-    void start_play(int mini);
+    void start_play(mini which);
 
     std::vector<platform::draw_record> &draws() { return platform::draw_log(); }
     std::vector<platform::audio_record> &sounds() { return platform::audio_log(); }

@@ -318,7 +318,7 @@ class audio_game_sounds : public audio_mixer {
 constexpr const char *effect_files[] = {
     "data\\bubblepop.ogg", "data\\rapierselect.ogg", "data\\powderkeg.ogg", "data\\timebell.ogg",
     "data\\newround.ogg",  "data\\getbonus.ogg",     "data\\marooned.ogg"};
-constexpr float full_volume = 1.0000001f;  // the menu's 100 % after a whole cycle of its steps
+constexpr float cycled_full_volume = 1.0000001f;  // the menu's 100 % after a whole cycle of its steps
 constexpr int music_frames = 3 * platform::mix_rate;
 
 TEST_F(audio_game_sounds, each_sound_alone_is_bit_for_bit_its_decoded_samples) {
@@ -333,8 +333,8 @@ TEST_F(audio_game_sounds, each_sound_alone_is_bit_for_bit_its_decoded_samples) {
         platform::reset_audio();
         std::vector<float> want = decoded(path, looping, music_frames);
         ASSERT_FALSE(want.empty());
-        for (float &x : want) x *= full_volume;
-        play(load_sound(path, looping ? sound_loop : 0), full_volume);
+        for (float &x : want) x *= cycled_full_volume;
+        play(load_sound(path, looping ? sound_loop : 0), cycled_full_volume);
         const std::vector<float> heard = mix_in_blocks(static_cast<int>(want.size() / 2), 512);
         EXPECT_EQ(heard, want);
     }
@@ -344,11 +344,11 @@ TEST_F(audio_game_sounds, all_seven_effects_over_the_music_stay_inside_full_scal
     // Every effect at once over the play track, all at full volume: their plain sum passes full scale
     // by far, the mix does not.
     std::vector<float> plain = decoded("data\\sb_play.ogg", true, music_frames);
-    play(load_sound("data\\sb_play.ogg", sound_loop), full_volume);
+    play(load_sound("data\\sb_play.ogg", sound_loop), cycled_full_volume);
     for (const char *path : effect_files) {
         const std::vector<float> effect = decoded(path, false, 0);
         for (std::size_t i = 0; i < std::min(effect.size(), plain.size()); ++i) plain[i] += effect[i];
-        play(load_sound(path, 0), full_volume);
+        play(load_sound(path, 0), cycled_full_volume);
     }
     const std::vector<float> heard = mix_in_blocks(music_frames, 512);
     EXPECT_GT(loudest(plain), 1.5f);

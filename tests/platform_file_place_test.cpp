@@ -354,9 +354,9 @@ TEST_F(file_place_test, an_installed_game_keeps_best_scores_between_runs) {
         });
     };
     boot();
-    players[2].best_sc = 4321;
+    players[2].best_score = 4321;
     shutdown();
     EXPECT_EQ(files_under(root_), std::vector<std::string>{"xdg/saltburst/hiscore.dat"});
     boot();
-    EXPECT_EQ(players[2].best_sc, 4321);
+    EXPECT_EQ(players[2].best_score, 4321);
 }

@@ -3,9 +3,9 @@
 #include "play_scene.h"
 
 TEST(play_bubble, waves_draw_their_values_within_the_rules) {
-    for (int mini : {mini_saltburst, mini_dizzyburst}) {
-        SCOPED_TRACE(mini);
-        scene s(mini);
+    for (mini which : {mini::saltburst, mini::dizzyburst}) {
+        SCOPED_TRACE(which);
+        scene s(which);
         bool kinds[strip_frames] = {}, spins[2] = {}, left = false, right = false;
         for (int i = 0; i < 400; ++i) {
             bubble_list.clear();
@@ -14,18 +14,18 @@ TEST(play_bubble, waves_draw_their_values_within_the_rules) {
             const bubble_tag &b = bubble_list.front();
             ASSERT_GE(b.frame, item_captain);
             ASSERT_LE(b.frame, item_stopwatch);
-            ASSERT_TRUE(b.roton == 0 || b.roton == 1);
+            ASSERT_TRUE(b.spinning == 0 || b.spinning == 1);
             ASSERT_GE(b.x, 120.0f);
             ASSERT_LT(b.x, 504.0f);
             ASSERT_GE(b.rotation, 0.0f);
             ASSERT_LT(b.rotation, 360.0f);
             ASSERT_EQ(b.y, -100.0f);
-            ASSERT_EQ(b.xoffs, 0.0f);
-            ASSERT_EQ(b.bubrot, 0);
-            ASSERT_TRUE(b.xstp == 0.5f || b.xstp == -0.5f);
+            ASSERT_EQ(b.wobble, 0.0f);
+            ASSERT_EQ(b.ring_rotation, 0);
+            ASSERT_TRUE(b.wobble_step == 0.5f || b.wobble_step == -0.5f);
             kinds[b.frame] = true;
-            spins[b.roton] = true;
-            (b.xstp < 0 ? left : right) = true;
+            spins[b.spinning] = true;
+            (b.wobble_step < 0 ? left : right) = true;
         }
         for (int k = item_captain; k <= item_stopwatch; ++k)
             EXPECT_TRUE(kinds[k]) << "kind " << k << " never came";
@@ -35,7 +35,7 @@ TEST(play_bubble, waves_draw_their_values_within_the_rules) {
 }
 
 TEST(play_bubble, bladeburst_waves_are_rows_of_five_eighty_pixels_apart) {
-    scene s(mini_bladeburst);
+    scene s(mini::bladeburst);
     for (int i = 0; i < 200; ++i) {
         bubble_list.clear();
         bubble_tag::Create();
@@ -55,12 +55,13 @@ TEST(play_bubble, bladeburst_waves_are_rows_of_five_eighty_pixels_apart) {
 
 TEST(play_bubble, a_bubble_falls_461_frames_or_231_in_dizzyburst_then_lands) {
     struct {
-        int mini, frames;
+        mini which;
+        int frames;
         float bottom;
-    } cases[] = {{mini_saltburst, 461, 361}, {mini_dizzyburst, 231, 362}, {mini_bladeburst, 461, 361}};
+    } cases[] = {{mini::saltburst, 461, 361}, {mini::dizzyburst, 231, 362}, {mini::bladeburst, 461, 361}};
     for (auto c : cases) {
-        SCOPED_TRACE(c.mini);
-        scene s(c.mini);
+        SCOPED_TRACE(c.which);
+        scene s(c.which);
         const bubble_tag *b = &s.bubble(item_chest, 300, -100, 0, 1);
         s.g.frames(c.frames - 1);
         ASSERT_TRUE(s.alive(b));
@@ -85,7 +86,7 @@ TEST(play_bubble, lands_only_once_above_360_and_a_pop_wins_over_the_landing) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.y);
-        scene s(mini_saltburst);
+        scene s(mini::saltburst);
         s.cursor(300, 370, 0);
         s.player().score = 1000;
         const bubble_tag *b = &s.bubble(item_chest, c.on_cursor ? 300 : 450, c.y);
@@ -104,7 +105,7 @@ TEST(play_bubble, pop_box_and_angle_window_of_saltburst) {
     struct {
         const char *what;
         int px, py;
-        float player_rotation, bubble_rotation, xoffs;
+        float player_rotation, bubble_rotation, wobble;
         int cursor_kind;
         bool pops;
     } cases[] = {
@@ -131,9 +132,9 @@ TEST(play_bubble, pop_box_and_angle_window_of_saltburst) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.what);
-        scene s(mini_saltburst);
+        scene s(mini::saltburst);
         s.cursor(c.px, c.py, c.player_rotation);
-        const bubble_tag *b = &s.bubble(item_crewman, 300, 200, c.bubble_rotation, 1, c.xoffs);
+        const bubble_tag *b = &s.bubble(item_crewman, 300, 200, c.bubble_rotation, 1, c.wobble);
         target_set = 1;  // the target was picked earlier: the cursor shows cursor_kind
         s.player().frame = c.cursor_kind;
         s.g.frame();
@@ -142,7 +143,7 @@ TEST(play_bubble, pop_box_and_angle_window_of_saltburst) {
 }
 
 TEST(play_bubble, dizzyburst_cursor_takes_the_target_angle_one_frame_late) {
-    scene s(mini_dizzyburst);
+    scene s(mini::dizzyburst);
     s.cursor(300, 200, 0);
     const bubble_tag *b = &s.bubble(item_rum, 300, 200, 100.5f);
     s.g.frame();
@@ -155,12 +156,12 @@ TEST(play_bubble, dizzyburst_cursor_takes_the_target_angle_one_frame_late) {
 }
 
 TEST(play_bubble, pop_box_of_bladeburst_is_shifted_by_the_wobble) {
-    // Bubble anchored at (300, 200) with xoffs +40: the box is x strictly within (180, 340).
+    // Bubble anchored at (300, 200) with wobble +40: the box is x strictly within (180, 340).
     struct {
         const char *what;
         int px, py;
         float jab;
-        int jhit, roton;
+        int jab_popped, spinning;
         bool pops;
     } cases[] = {
         {"inside", 260, 200, -10, 0, 1, true},
@@ -178,19 +179,19 @@ TEST(play_bubble, pop_box_of_bladeburst_is_shifted_by_the_wobble) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.what);
-        scene s(mini_bladeburst);
+        scene s(mini::bladeburst);
         s.cursor(c.px, c.py);
         s.player().jab = c.jab;
-        s.player().jhit = c.jhit;
-        const bubble_tag *b = &s.bubble(item_crewman, 300, 200, 0, c.roton, 40);
+        s.player().jab_popped = c.jab_popped;
+        const bubble_tag *b = &s.bubble(item_crewman, 300, 200, 0, c.spinning, 40);
         s.g.frame();
         EXPECT_EQ(!s.alive(b), c.pops);
-        EXPECT_EQ(s.player().jhit, c.pops || c.jhit ? 1 : 0);
+        EXPECT_EQ(s.player().jab_popped, c.pops || c.jab_popped ? 1 : 0);
     }
 }
 
 TEST(play_bubble, one_jab_pops_only_the_oldest_spinning_bubble_in_reach) {
-    scene s(mini_bladeburst);
+    scene s(mini::bladeburst);
     s.cursor(300, 200);
     s.player().jab = -10;
     const bubble_tag *still = &s.bubble(item_captain, 300, 200, 0, 0);
@@ -206,39 +207,40 @@ TEST(play_bubble, one_jab_pops_only_the_oldest_spinning_bubble_in_reach) {
 
 TEST(play_bubble, spinning_bladeburst_items_turn_a_degree_a_frame_and_keep_turning_in_a_freeze) {
     struct {
-        int mini, roton;
+        mini which;
+        int spinning;
         bool frozen;
         float want;
-    } cases[] = {{mini_bladeburst, 1, false, 13},
-                 {mini_bladeburst, 1, true, 13},
-                 {mini_bladeburst, 0, false, 10},
-                 {mini_saltburst, 1, false, 10},
-                 {mini_dizzyburst, 1, false, 10}};
+    } cases[] = {{mini::bladeburst, 1, false, 13},
+                 {mini::bladeburst, 1, true, 13},
+                 {mini::bladeburst, 0, false, 10},
+                 {mini::saltburst, 1, false, 10},
+                 {mini::dizzyburst, 1, false, 10}};
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message()
-                     << "mini " << c.mini << " roton " << c.roton << " frozen " << c.frozen);
-        scene s(c.mini);
-        bubble_tag &b = s.bubble(item_chest, 450, 0, 10, c.roton);
+                     << "mini " << c.which << " spinning " << c.spinning << " frozen " << c.frozen);
+        scene s(c.which);
+        bubble_tag &b = s.bubble(item_chest, 450, 0, 10, c.spinning);
         if (c.frozen) freeze_timer = 50;
         s.g.frames(3);
         EXPECT_EQ(b.rotation, c.want);
-        EXPECT_EQ(b.bubrot, 15);
-        EXPECT_EQ(b.y, c.frozen ? 0.0f : (c.mini == mini_dizzyburst ? 6.0f : 3.0f));
+        EXPECT_EQ(b.ring_rotation, 15);
+        EXPECT_EQ(b.y, c.frozen ? 0.0f : (c.which == mini::dizzyburst ? 6.0f : 3.0f));
     }
 }
 
 TEST(play_bubble, wobble_swings_between_plus_and_minus_40_5) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     bubble_tag &b = s.bubble(item_chest, 300, -100, 0, 1, 0, 0.5f);
     float low = 0, high = 0;
     int turns = 0;
-    float last_step = b.xstp;
+    float last_step = b.wobble_step;
     for (int i = 0; i < 420; ++i) {
         s.g.frame();
-        low = std::min(low, b.xoffs);
-        high = std::max(high, b.xoffs);
-        if (b.xstp != last_step) ++turns;
-        last_step = b.xstp;
+        low = std::min(low, b.wobble);
+        high = std::max(high, b.wobble);
+        if (b.wobble_step != last_step) ++turns;
+        last_step = b.wobble_step;
     }
     EXPECT_EQ(high, 40.5f);
     EXPECT_EQ(low, -40.5f);
@@ -248,15 +250,15 @@ TEST(play_bubble, wobble_swings_between_plus_and_minus_40_5) {
 TEST(play_bubble, a_landing_character_is_marooned) {
     for (int kind : {item_captain, item_crewman, item_crewwoman, item_parrot}) {
         SCOPED_TRACE(kind);
-        scene s(mini_saltburst);
+        scene s(mini::saltburst);
         s.player().score = 1000;
         s.bubble(kind, 450, 361);
         s.g.frame();
         EXPECT_EQ(s.player().marooned, 1);
         EXPECT_EQ(lost_kinds[0], kind);
         EXPECT_EQ(s.player().score, 750);
-        EXPECT_EQ(message.msg, "Marooned! -250 pts");
-        EXPECT_EQ(game_state, screen_play);
+        EXPECT_EQ(message.text, "Marooned! -250 pts");
+        EXPECT_EQ(game_state, screen::play);
         EXPECT_EQ(target_set, 0);
     }
 }
@@ -274,13 +276,13 @@ TEST(play_bubble, a_lost_treasure_keg_or_stopwatch_costs_a_penalty) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.kind);
-        scene s(mini_saltburst);
+        scene s(mini::saltburst);
         s.player().score = 1000;
         s.bubble(c.kind, 450, 361);
         s.g.frame();
         EXPECT_TRUE(bubble_list.empty());
         EXPECT_EQ(s.player().score, c.score);
-        EXPECT_EQ(message.msg, c.text);
+        EXPECT_EQ(message.text, c.text);
         EXPECT_EQ(s.player().marooned, 0);
         EXPECT_EQ(freeze_timer, 0) << "a lost stopwatch freezes nothing";
         EXPECT_EQ(keg_blast, 0);
@@ -290,7 +292,7 @@ TEST(play_bubble, a_lost_treasure_keg_or_stopwatch_costs_a_penalty) {
 TEST(play_bubble, bladeburst_still_bubbles_land_safely) {
     // round 3: a safe character is worth 6
     struct {
-        int kind, roton;
+        int kind, spinning;
         int score, marooned;
         bool message;
     } cases[] = {
@@ -300,11 +302,11 @@ TEST(play_bubble, bladeburst_still_bubbles_land_safely) {
         {item_rum, 1, 750, 0, true},
     };
     for (auto c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " roton " << c.roton);
-        scene s(mini_bladeburst);
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " spinning " << c.spinning);
+        scene s(mini::bladeburst);
         s.player().score = 1000;
         s.player().round = 3;
-        s.bubble(c.kind, 450, 361, 0, c.roton);
+        s.bubble(c.kind, 450, 361, 0, c.spinning);
         s.g.frame();
         EXPECT_TRUE(bubble_list.empty());
         EXPECT_EQ(s.player().score, c.score);
@@ -314,13 +316,13 @@ TEST(play_bubble, bladeburst_still_bubbles_land_safely) {
 }
 
 TEST(play_bubble, the_third_marooned_character_ends_the_game) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     s.player().score = 1000;
     s.player().marooned = 2;
     lost_kinds = {item_captain, item_crewman, 0};
     s.bubble(item_parrot, 450, 361);
     s.g.frame();
-    EXPECT_EQ(game_state, screen_game_over);
+    EXPECT_EQ(game_state, screen::game_over);
     EXPECT_EQ(over_delay, 200);
     EXPECT_EQ(s.player().marooned, 3);
     EXPECT_EQ(lost_kinds, (std::array<std::int32_t, 3>{item_captain, item_crewman, item_parrot}));
@@ -328,24 +330,24 @@ TEST(play_bubble, the_third_marooned_character_ends_the_game) {
 }
 
 TEST(play_bubble, two_characters_landing_at_the_last_chance_both_count) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     s.player().score = 1000;
     s.player().marooned = 2;
     s.bubble(item_captain, 450, 361);
     s.bubble(item_crewwoman, 200, 361);
     const bubble_tag *after = &s.bubble(item_chest, 300, 100);
     s.g.frame();
-    EXPECT_EQ(game_state, screen_game_over);
+    EXPECT_EQ(game_state, screen::game_over);
     EXPECT_EQ(s.player().marooned, 3);
     EXPECT_EQ(lost_kinds[2], item_crewwoman);
     EXPECT_EQ(s.player().score, 500);
-    EXPECT_EQ(message.msg, "Marooned! -250 pts");
+    EXPECT_EQ(message.text, "Marooned! -250 pts");
     ASSERT_TRUE(s.alive(after));
     EXPECT_EQ(after->y, 101.0f) << "the rest of the frame's bubbles are still updated";
 }
 
 TEST(play_bubble, score_is_held_at_zero_at_the_end_of_the_frame) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     s.bubble(item_chest, 450, 361);
     s.bubble(item_captain, 200, 361);
     s.g.frame();
@@ -357,7 +359,7 @@ TEST(play_bubble, target_is_the_first_bubble_updated_after_a_pop_or_landing) {
     // Crewman A (the target), chest B, crewman C with the cursor on C: C pops, and with no bubble after
     // it the next target is the oldest, A.
     {
-        scene s(mini_saltburst);
+        scene s(mini::saltburst);
         s.cursor(300, 200, 20);
         const bubble_tag *a = &s.bubble(item_crewman, 150, 100, 20);
         s.bubble(item_chest, 450, 100, 20);
@@ -373,7 +375,7 @@ TEST(play_bubble, target_is_the_first_bubble_updated_after_a_pop_or_landing) {
     }
     {
         // A landing picks the bubble that follows it within the same frame.
-        scene t(mini_saltburst);
+        scene t(mini::saltburst);
         t.bubble(item_parrot, 450, 361);
         t.bubble(item_stopwatch, 200, 100);
         target_set = 1;
@@ -385,12 +387,12 @@ TEST(play_bubble, target_is_the_first_bubble_updated_after_a_pop_or_landing) {
 
 TEST(play_bubble, bubble_is_drawn_as_item_ring_and_shine_at_its_wobbled_place) {
     struct {
-        int mini;
+        mini which;
         float sc;
-    } cases[] = {{mini_saltburst, 0.6f}, {mini_bladeburst, 0.4f}};
+    } cases[] = {{mini::saltburst, 0.6f}, {mini::bladeburst, 0.4f}};
     for (auto c : cases) {
-        SCOPED_TRACE(c.mini);
-        scene s(c.mini);
+        SCOPED_TRACE(c.which);
+        scene s(c.which);
         s.bubble(item_rum, 300, 100, 30, 0, 12);
         target_set = 1;  // the cursor shows another kind, so it is not mistaken for the item
         s.player().frame = item_parrot;
@@ -422,25 +424,26 @@ TEST(play_bubble, bubble_is_drawn_as_item_ring_and_shine_at_its_wobbled_place) {
 
 TEST(play_bubble, landings_and_pops_play_their_sounds) {
     struct {
-        int mini, kind, roton;
+        mini which;
+        int kind, spinning;
         int pops, marooned, bonus;
     } cases[] = {
-        {mini_saltburst, item_captain, 1, 0, 1, 0},   // marooned: the banner's cue plays the marooned sound
-        {mini_saltburst, item_chest, 1, 0, 1, 1},     // penalty: marooned sound, then the banner's bonus cue
-        {mini_bladeburst, item_captain, 0, 1, 0, 0},  // safe character
-        {mini_bladeburst, item_chest, 0, 0, 0, 0},    // safe treasure: silent
+        {mini::saltburst, item_captain, 1, 0, 1, 0},   // marooned: the banner's cue plays the marooned sound
+        {mini::saltburst, item_chest, 1, 0, 1, 1},     // penalty: marooned sound, then the banner's bonus cue
+        {mini::bladeburst, item_captain, 0, 1, 0, 0},  // safe character
+        {mini::bladeburst, item_chest, 0, 0, 0, 0},    // safe treasure: silent
     };
     for (auto c : cases) {
-        SCOPED_TRACE(testing::Message() << "mini " << c.mini << " kind " << c.kind);
-        scene s(c.mini);
+        SCOPED_TRACE(testing::Message() << "mini " << c.which << " kind " << c.kind);
+        scene s(c.which);
         s.player().score = 1000;
-        s.bubble(c.kind, 450, 361, 0, c.roton);
+        s.bubble(c.kind, 450, 361, 0, c.spinning);
         s.g.frame();
         EXPECT_EQ(s.cues(pop_sound), c.pops);
         EXPECT_EQ(s.cues(marooned_sound), c.marooned);
         EXPECT_EQ(s.cues(bonus_sound), c.bonus);
     }
-    scene last(mini_saltburst);
+    scene last(mini::saltburst);
     last.player().marooned = 2;
     last.bubble(item_crewman, 450, 361);
     last.g.frame();

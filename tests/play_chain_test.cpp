@@ -19,7 +19,7 @@ constexpr int stopwatch = item_stopwatch;
 
 // A "Saltburst!" field with the cursor at (300, 200) where each popped bubble is put.
 struct chain_scene : scene {
-    chain_scene() : scene(mini_saltburst) { cursor(300, 200, 0); }
+    chain_scene() : scene(mini::saltburst) { cursor(300, 200, 0); }
 
     // Pops the kinds one per frame and returns the points that were not pop points.
     int pop_all(const std::vector<int> &kinds) {
@@ -54,7 +54,7 @@ TEST(play_chain, pops_extend_break_and_pay_the_chain) {
         EXPECT_EQ(s.pop_all(c.pops), c.bonus);
         EXPECT_EQ(chain_kind, c.kind);
         EXPECT_EQ(chain_count, c.count);
-        EXPECT_EQ(message.enable ? message.msg : std::string(), c.text);
+        EXPECT_EQ(message.enable ? message.text : std::string(), c.text);
     }
 }
 
@@ -91,16 +91,16 @@ TEST(play_chain, award_reads_the_chain_and_leaves_it) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.text);
-        scene s(mini_dizzyburst);
+        scene s(mini::dizzyburst);
         s.player().score = 10;
-        players[mini_saltburst].score = 0;
+        players[mini::saltburst].score = 0;
         chain_kind = c.kind;
         chain_count = c.count;
         award_chain_bonus();
-        EXPECT_EQ(message.msg, c.text);
+        EXPECT_EQ(message.text, c.text);
         EXPECT_EQ(s.player().score, 10 + c.value)
             << "paid to the current mini game, not multiplied by the round";
-        EXPECT_EQ(players[mini_saltburst].score, 0);
+        EXPECT_EQ(players[mini::saltburst].score, 0);
         EXPECT_EQ(chain_kind, c.kind);
         EXPECT_EQ(chain_count, c.count);
     }
@@ -108,26 +108,26 @@ TEST(play_chain, award_reads_the_chain_and_leaves_it) {
 
 TEST(play_chain, keg_blast_destroys_every_keg_and_the_chains_kind) {
     struct {
-        int mini;
+        mini which;
         int chain;  // kind of a single pop before the keg, or no_chain
         std::vector<int> field;
         std::vector<int> left;
         int points;  // the blast's bonus, as its banner shows it
     } cases[] = {
-        {mini_saltburst, no_chain, {crewman, chest, stopwatch}, {crewman, chest, stopwatch}, 100},
-        {mini_saltburst, captain, {captain, keg, crewman, captain}, {crewman}, 400},
-        {mini_saltburst, no_chain, {captain, keg, keg}, {captain}, 300},
-        {mini_bladeburst, rum, {rum, parrot, rum}, {parrot}, 300},
+        {mini::saltburst, no_chain, {crewman, chest, stopwatch}, {crewman, chest, stopwatch}, 100},
+        {mini::saltburst, captain, {captain, keg, crewman, captain}, {crewman}, 400},
+        {mini::saltburst, no_chain, {captain, keg, keg}, {captain}, 300},
+        {mini::bladeburst, rum, {rum, parrot, rum}, {parrot}, 300},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mini " << c.mini << " chain " << c.chain);
-        scene s(c.mini);
+        SCOPED_TRACE(testing::Message() << "mini " << c.which << " chain " << c.chain);
+        scene s(c.which);
         chain_kind = c.chain;
         chain_count = c.chain == no_chain ? 0 : 1;
         for (std::size_t i = 0; i < c.field.size(); ++i)
             s.bubble(c.field[i], 150 + 60 * static_cast<float>(i), 100, 0, 1, 7);
         // The keg is popped last in the walk, so the blast meets every other bubble after its update.
-        if (c.mini == mini_bladeburst) {
+        if (c.which == mini::bladeburst) {
             s.cursor(450, 300);
             s.player().jab = -10;
             s.bubble(item_keg, 450, 300, 0, 1);
@@ -145,7 +145,7 @@ TEST(play_chain, keg_blast_destroys_every_keg_and_the_chains_kind) {
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(s.player().score, 1000 + 2 + c.points);
         EXPECT_EQ(s.player().goal, goal - 1) << "blown-up bubbles do not count toward the goal";
-        EXPECT_EQ(message.msg, "Powder Keg Bonus: " + std::to_string(c.points) + " pts");
+        EXPECT_EQ(message.text, "Powder Keg Bonus: " + std::to_string(c.points) + " pts");
         EXPECT_EQ(chain_kind, c.chain) << "the blast does not touch the chain";
         EXPECT_EQ(keg_blast, 0);
         EXPECT_EQ(target_set, 0) << "the next target is picked in the next frame";
@@ -153,7 +153,7 @@ TEST(play_chain, keg_blast_destroys_every_keg_and_the_chains_kind) {
         // One explosion for the popped keg and one for each bubble blown up, at the anchors, without
         // the wobble (the blown-up bubbles had already fallen a pixel this frame); all have had their
         // first update.
-        const float sc = c.mini == mini_bladeburst ? 0.4f : 0.6f;
+        const float sc = c.which == mini::bladeburst ? 0.4f : 0.6f;
         int explosions = 0;
         for (const specialfx_tag &fx : fx_list) {
             if (fx.frame != frame_blast) continue;
@@ -162,7 +162,7 @@ TEST(play_chain, keg_blast_destroys_every_keg_and_the_chains_kind) {
             EXPECT_EQ(trunc_int(fx.x - 150) % 60, 0);
             EXPECT_FLOAT_EQ(fx.scale, sc + 0.02f);
             EXPECT_FLOAT_EQ(fx.alpha, 0.98f);
-            EXPECT_EQ(fx.rstp, 5.0f);
+            EXPECT_EQ(fx.rotation_step, 5.0f);
         }
         EXPECT_EQ(explosions, c.points / 100);
     }

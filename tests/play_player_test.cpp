@@ -4,20 +4,21 @@
 
 TEST(play_player, pointer_is_confined_to_the_play_area_and_the_system_pointer_follows) {
     struct {
-        int mini, x, y;
+        mini which;
+        int x, y;
         int want_x, want_y;
     } cases[] = {
-        {mini_saltburst, 99, 200, 100, 200},   {mini_saltburst, 100, 200, 100, 200},
-        {mini_saltburst, 541, 200, 540, 200},  {mini_saltburst, 540, 200, 540, 200},
-        {mini_saltburst, 300, 401, 300, 400},  {mini_saltburst, 300, 400, 300, 400},
-        {mini_saltburst, 300, 119, 300, 120},  {mini_saltburst, 300, 120, 300, 120},
-        {mini_dizzyburst, 300, 100, 300, 120}, {mini_bladeburst, 300, 100, 300, 100},
-        {mini_bladeburst, 300, 59, 300, 60},   {mini_bladeburst, 300, 60, 300, 60},
-        {mini_saltburst, 20, 10, 100, 120},    {mini_bladeburst, 600, 470, 540, 400},
+        {mini::saltburst, 99, 200, 100, 200},   {mini::saltburst, 100, 200, 100, 200},
+        {mini::saltburst, 541, 200, 540, 200},  {mini::saltburst, 540, 200, 540, 200},
+        {mini::saltburst, 300, 401, 300, 400},  {mini::saltburst, 300, 400, 300, 400},
+        {mini::saltburst, 300, 119, 300, 120},  {mini::saltburst, 300, 120, 300, 120},
+        {mini::dizzyburst, 300, 100, 300, 120}, {mini::bladeburst, 300, 100, 300, 100},
+        {mini::bladeburst, 300, 59, 300, 60},   {mini::bladeburst, 300, 60, 300, 60},
+        {mini::saltburst, 20, 10, 100, 120},    {mini::bladeburst, 600, 470, 540, 400},
     };
     for (auto c : cases) {
-        SCOPED_TRACE(testing::Message() << "mini " << c.mini << " at " << c.x << "," << c.y);
-        scene s(c.mini);
+        SCOPED_TRACE(testing::Message() << "mini " << c.which << " at " << c.x << "," << c.y);
+        scene s(c.which);
         s.g.backend().move(c.x, c.y);
         s.g.frame();
         EXPECT_EQ(s.player().x, static_cast<float>(c.want_x));
@@ -42,7 +43,7 @@ TEST(play_player, saltburst_buttons_turn_the_cursor_and_the_overshoot_is_dropped
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.start << " input " << c.held);
-        scene s(mini_saltburst);
+        scene s(mini::saltburst);
         s.player().rotation = c.start;
         auto &b = s.g.backend();
         switch (c.held) {
@@ -81,69 +82,69 @@ TEST(play_player, saltburst_buttons_turn_the_cursor_and_the_overshoot_is_dropped
 }
 
 TEST(play_player, only_saltburst_reads_the_turning_buttons) {
-    for (int mini : {mini_dizzyburst, mini_bladeburst}) {
-        SCOPED_TRACE(mini);
-        scene s(mini);
-        s.player().rotation = mini == mini_dizzyburst ? 37.5f : 0.0f;
+    for (mini which : {mini::dizzyburst, mini::bladeburst}) {
+        SCOPED_TRACE(which);
+        scene s(which);
+        s.player().rotation = which == mini::dizzyburst ? 37.5f : 0.0f;
         s.g.backend().mouse_button(mouse_right, true);
         s.g.backend().key(key_left_alt, true);
         s.g.frames(3);
-        EXPECT_EQ(s.player().rotation, mini == mini_dizzyburst ? 37.5f : 0.0f);
+        EXPECT_EQ(s.player().rotation, which == mini::dizzyburst ? 37.5f : 0.0f);
     }
 }
 
-TEST(play_player, a_click_thrusts_the_sword_for_ten_frames_and_jhit_clears_on_the_eleventh) {
-    scene s(mini_bladeburst);
-    s.player().jhit = 1;
+TEST(play_player, a_click_thrusts_the_sword_for_ten_frames_and_jab_popped_clears_on_the_eleventh) {
+    scene s(mini::bladeburst);
+    s.player().jab_popped = 1;
     s.g.backend().click(mouse_left);
     for (int i = 1; i <= 10; ++i) {
         s.g.frame();
         EXPECT_EQ(s.player().jab, static_cast<float>(-20 + 2 * i)) << "frame " << i;
-        EXPECT_EQ(s.player().jhit, 1) << "frame " << i;
+        EXPECT_EQ(s.player().jab_popped, 1) << "frame " << i;
     }
     s.g.frame();
     EXPECT_EQ(s.player().jab, 0.0f);
-    EXPECT_EQ(s.player().jhit, 0);
+    EXPECT_EQ(s.player().jab_popped, 0);
 }
 
 TEST(play_player, clicks_during_a_thrust_wait_for_rest_and_give_one_more_thrust) {
-    scene s(mini_bladeburst);
+    scene s(mini::bladeburst);
     s.g.backend().click(mouse_left);
     s.g.frame();
     s.g.backend().click(mouse_left);
     s.g.backend().click(mouse_left);
     s.g.frames(9);
     ASSERT_EQ(s.player().jab, 0.0f);  // the clicks were not read while thrusting
-    s.player().jhit = 1;
+    s.player().jab_popped = 1;
     s.g.frame();
     EXPECT_EQ(s.player().jab, -18.0f);
-    EXPECT_EQ(s.player().jhit, 1) << "a thrust that starts at rest does not clear jhit";
+    EXPECT_EQ(s.player().jab_popped, 1) << "a thrust that starts at rest does not clear jab_popped";
     s.g.frames(9);
     s.g.frame();
     EXPECT_EQ(s.player().jab, 0.0f) << "both waiting clicks gave a single thrust";
-    EXPECT_EQ(s.player().jhit, 0);
+    EXPECT_EQ(s.player().jab_popped, 0);
 }
 
 TEST(play_player, joystick_and_ctrl_restart_a_thrust_in_progress) {
     for (bool joystick : {true, false}) {
         SCOPED_TRACE(joystick ? "joystick button 0" : "left ctrl");
-        scene s(mini_bladeburst);
+        scene s(mini::bladeburst);
         s.g.backend().click(mouse_left);
         s.g.frames(4);
         ASSERT_EQ(s.player().jab, -12.0f);
-        s.player().jhit = 1;
+        s.player().jab_popped = 1;
         if (joystick)
             s.g.backend().joy_press(joy_button_fire);
         else
             s.g.backend().press_key(key_left_ctrl);
         s.g.frame();
         EXPECT_EQ(s.player().jab, -18.0f);
-        EXPECT_EQ(s.player().jhit, 1);
+        EXPECT_EQ(s.player().jab_popped, 1);
     }
 }
 
 TEST(play_player, tint_pulse_runs_down_and_up_with_a_period_of_102_frames) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     struct {
         int frame;
         int ctr, stp;
@@ -153,40 +154,40 @@ TEST(play_player, tint_pulse_runs_down_and_up_with_a_period_of_102_frames) {
     for (auto c : checkpoints) {
         s.g.frames(c.frame - done);
         done = c.frame;
-        EXPECT_EQ(s.player().flash_ctr, c.ctr) << "frame " << c.frame;
-        EXPECT_EQ(s.player().flash_stp, c.stp) << "frame " << c.frame;
+        EXPECT_EQ(s.player().flash_level, c.ctr) << "frame " << c.frame;
+        EXPECT_EQ(s.player().flash_step, c.stp) << "frame " << c.frame;
     }
 }
 
 TEST(play_player, reset_keeps_the_cursor_and_restarts_the_pulse) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     s.player().rotation = 123;
     s.player().frame = item_rum;
-    s.player().flash_ctr = 40;
-    s.player().flash_stp = 5;
+    s.player().flash_level = 40;
+    s.player().flash_step = 5;
     player_tag::reset();
     EXPECT_EQ(s.player().rotation, 123.0f);
     EXPECT_EQ(s.player().frame, item_rum);
-    EXPECT_EQ(s.player().flash_ctr, 255);
-    EXPECT_EQ(s.player().flash_stp, -5);
+    EXPECT_EQ(s.player().flash_level, 255);
+    EXPECT_EQ(s.player().flash_step, -5);
 }
 
 TEST(play_player, cursor_is_drawn_as_the_target_item_or_the_sword) {
     struct {
-        int mini;
+        mini which;
         float rotation, jab;
         image *img;
         int frame;
         float dx, sx;
         int r;
     } cases[] = {
-        {mini_saltburst, 40, 0, &sprites, item_chest, 0, 0.6f, 250},
-        {mini_dizzyburst, 40, 0, &sprites, item_chest, 0, 0.6f, 250},
-        {mini_bladeburst, 0, -10, &sword_image, 0, -8, 0.8f, 255},
+        {mini::saltburst, 40, 0, &sprites, item_chest, 0, 0.6f, 250},
+        {mini::dizzyburst, 40, 0, &sprites, item_chest, 0, 0.6f, 250},
+        {mini::bladeburst, 0, -10, &sword_image, 0, -8, 0.8f, 255},
     };
     for (auto c : cases) {
-        SCOPED_TRACE(c.mini);
-        scene s(c.mini);
+        SCOPED_TRACE(c.which);
+        scene s(c.which);
         s.cursor(300, 200, c.rotation);
         s.player().frame = item_chest;
         s.player().jab = c.jab;
@@ -201,8 +202,8 @@ TEST(play_player, cursor_is_drawn_as_the_target_item_or_the_sword) {
         EXPECT_FLOAT_EQ(drawn[0].sx, c.sx);
         EXPECT_FLOAT_EQ(drawn[0].sy, c.sx);
         EXPECT_EQ(drawn[0].r, c.r);
-        EXPECT_EQ(drawn[0].g, c.mini == mini_bladeburst ? 255 : 30);
-        EXPECT_EQ(drawn[0].b, c.mini == mini_bladeburst ? 255 : 30);
+        EXPECT_EQ(drawn[0].g, c.which == mini::bladeburst ? 255 : 30);
+        EXPECT_EQ(drawn[0].b, c.which == mini::bladeburst ? 255 : 30);
         EXPECT_EQ(drawn[0].alpha, 1.0f);
     }
 }

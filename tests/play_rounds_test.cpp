@@ -1,5 +1,5 @@
-// A game above the single bubble: the spawn rhythm, the freeze, rounds, the best score, the effects of a
-// pop or a landing, and starting a game.
+// A game above the single bubble: the spawn rhythm, the freeze, rounds, the effects of a pop or a landing,
+// and starting a game. (The best score: play_best_score_test.cpp.)
 #include <vector>
 
 #include "play_scene.h"
@@ -21,22 +21,22 @@ std::vector<int> wave_frames(scene &s, int frames) {
 
 TEST(play_rounds, waves_come_at_once_then_every_interval_of_the_mini_game) {
     struct {
-        int mini;
+        mini which;
         int round;              // rounds completed before the first frame
         std::vector<int> want;  // in the first 330 frames
     } cases[] = {
-        {mini_saltburst, 0, {1, 161, 321}},
-        {mini_saltburst, 1, {1, 151, 301}},
-        {mini_saltburst, 10, {1, 61, 121, 181, 241, 301}},
-        {mini_saltburst, 14, {1, 61, 121, 181, 241, 301}},
-        {mini_dizzyburst, 0, {1, 41, 81, 121, 161, 201, 241, 281, 321}},
-        {mini_dizzyburst, 5, {1, 41, 81, 121, 161, 201, 241, 281, 321}},
-        {mini_bladeburst, 0, {1, 101, 201, 301}},
-        {mini_bladeburst, 5, {1, 101, 201, 301}},
+        {mini::saltburst, 0, {1, 161, 321}},
+        {mini::saltburst, 1, {1, 151, 301}},
+        {mini::saltburst, 10, {1, 61, 121, 181, 241, 301}},
+        {mini::saltburst, 14, {1, 61, 121, 181, 241, 301}},
+        {mini::dizzyburst, 0, {1, 41, 81, 121, 161, 201, 241, 281, 321}},
+        {mini::dizzyburst, 5, {1, 41, 81, 121, 161, 201, 241, 281, 321}},
+        {mini::bladeburst, 0, {1, 101, 201, 301}},
+        {mini::bladeburst, 5, {1, 101, 201, 301}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "mini " << c.mini << " after " << c.round << " rounds");
-        scene s(c.mini);
+        SCOPED_TRACE(testing::Message() << "mini " << c.which << " after " << c.round << " rounds");
+        scene s(c.which);
         for (int r = 0; r < c.round; ++r) {
             s.player().goal = 0;
             s.g.frame();
@@ -50,7 +50,7 @@ TEST(play_rounds, waves_come_at_once_then_every_interval_of_the_mini_game) {
 }
 
 TEST(play_rounds, interval_of_saltburst_shrinks_by_ten_per_round_down_to_60) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     std::vector<int> got;
     for (int r = 0; r < 12; ++r) {
         s.player().goal = 0;
@@ -61,7 +61,7 @@ TEST(play_rounds, interval_of_saltburst_shrinks_by_ten_per_round_down_to_60) {
 }
 
 TEST(play_rounds, a_stopwatch_freezes_the_field_and_holds_the_spawn_timer) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     s.cursor(300, 200, 0);
     bubble_tag &before = s.bubble(item_chest, 150, 100, 0, 1, 10, 0.5f);
     target_set = 1;
@@ -74,26 +74,26 @@ TEST(play_rounds, a_stopwatch_freezes_the_field_and_holds_the_spawn_timer) {
     EXPECT_EQ(spawn_timer, 21);
     EXPECT_EQ(before.y, 101.0f) << "updated before the pop";
     EXPECT_EQ(after.y, 100.0f) << "updated after the pop";
-    EXPECT_EQ(after.xoffs, 10.0f);
+    EXPECT_EQ(after.wobble, 10.0f);
 
     s.g.frames(99);
     EXPECT_EQ(freeze_timer, 1);
     EXPECT_EQ(spawn_timer, 21);
     EXPECT_EQ(after.y, 100.0f);
-    EXPECT_EQ(after.xoffs, 10.0f);
-    EXPECT_EQ(after.bubrot, 500) << "the ring keeps turning";
+    EXPECT_EQ(after.wobble, 10.0f);
+    EXPECT_EQ(after.ring_rotation, 500) << "the ring keeps turning";
 
     s.g.frame();
     EXPECT_EQ(freeze_timer, 0);
     EXPECT_EQ(spawn_timer, 21);
     EXPECT_EQ(after.y, 101.0f);
-    EXPECT_EQ(after.xoffs, 10.5f);
+    EXPECT_EQ(after.wobble, 10.5f);
     s.g.frame();
     EXPECT_EQ(spawn_timer, 22);
 }
 
 TEST(play_rounds, a_second_stopwatch_sets_the_freeze_back_to_100) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     s.cursor(300, 200, 0);
     freeze_timer = 40;
     s.pop(item_stopwatch);
@@ -101,7 +101,7 @@ TEST(play_rounds, a_second_stopwatch_sets_the_freeze_back_to_100) {
 }
 
 TEST(play_rounds, frozen_bubbles_can_still_land) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     s.player().score = 1000;
     freeze_timer = 10;
     s.bubble(item_rum, 450, 361);
@@ -111,7 +111,7 @@ TEST(play_rounds, frozen_bubbles_can_still_land) {
 }
 
 TEST(play_rounds, a_freeze_left_from_the_last_game_runs_on_and_the_first_wave_still_comes) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     freeze_timer = 30;
     player_tag::reset();
     s.g.frame();
@@ -133,21 +133,21 @@ TEST(play_rounds, completing_a_round_pays_and_sets_the_next_goal) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.round);
-        scene s(mini_saltburst);
+        scene s(mini::saltburst);
         s.player().round = c.round;
         s.player().goal = 0;
         s.g.frame();
         EXPECT_EQ(s.player().score, c.score);
         EXPECT_EQ(s.player().goal, c.goal);
         EXPECT_EQ(s.player().round, c.round + 1);
-        EXPECT_EQ(message.msg, c.text);
+        EXPECT_EQ(message.text, c.text);
         s.g.frame();
         EXPECT_EQ(s.player().round, c.round + 1) << "completes once";
     }
 }
 
 TEST(play_rounds, two_pops_past_zero_complete_the_round_once) {
-    scene s(mini_saltburst);
+    scene s(mini::saltburst);
     s.cursor(300, 200, 0);
     s.player().goal = 1;
     s.bubble(item_crewman, 300, 200);
@@ -160,105 +160,25 @@ TEST(play_rounds, two_pops_past_zero_complete_the_round_once) {
     EXPECT_EQ(chain_count, 2);
 }
 
-TEST(play_rounds, best_score_follows_the_score_with_one_message_per_game) {
-    scene s(mini_saltburst);
-    s.cursor(300, 200, 0);
-    s.player().best_sc = 0;
-    s.pop(item_crewman);
-    EXPECT_EQ(s.player().best_sc, 2);
-    EXPECT_EQ(s.player().new_bs, 1);
-    EXPECT_EQ(message.msg, "New Best Score!");
-
-    message.msg = "unchanged";
-    s.pop(item_crewwoman);
-    EXPECT_EQ(s.player().best_sc, 4);
-    EXPECT_EQ(message.msg, "unchanged") << "once per game";
-
-    // A new game shows it again once its score passes the best that stood when it began.
-    player_tag::reset();
-    spawn_timer = -1000000;
-    s.player().goal = 1000;
-    s.pop(item_crewman);
-    s.pop(item_crewwoman);
-    EXPECT_EQ(s.player().best_sc, 4);
-    EXPECT_EQ(s.player().new_bs, 0);
-    s.pop(item_chest);
-    EXPECT_EQ(s.player().best_sc, 6);
-    EXPECT_EQ(s.player().new_bs, 1);
-    EXPECT_EQ(message.msg, "New Best Score!");
-}
-
-TEST(play_rounds, the_round_message_wins_over_the_best_score_message) {
-    scene s(mini_saltburst);
-    s.cursor(300, 200, 0);
-    s.player().best_sc = 0;
-    s.player().goal = 1;
-    s.pop(item_crewman);
-    EXPECT_EQ(s.player().best_sc, 2) << "the round bonus reaches the best only in the next frame";
-    EXPECT_EQ(message.msg, "Excellent! - Round: 2");
-    s.g.frame();
-    EXPECT_EQ(s.player().best_sc, 102);
-}
-
-TEST(play_rounds, the_round_bonus_of_the_frame_that_ends_the_game_reaches_the_best) {
-    struct {
-        int marooned;
-        int state, best;
-    } cases[] = {
-        {2, screen_game_over, 1250},  // the game ends in this frame: no later frame would raise the best
-        {0, screen_play, 1000},       // play goes on: the next frame raises it as usual
-    };
-    for (auto c : cases) {
-        SCOPED_TRACE(c.marooned);
-        scene s(mini_saltburst);
-        s.player().score = 1000;
-        s.player().best_sc = 1000;
-        s.player().new_bs = 1;
-        s.player().round = 5;
-        s.player().goal = 0;
-        s.player().marooned = c.marooned;
-        s.bubble(item_captain, 450, 361);
-        s.g.frame();
-        EXPECT_EQ(game_state, c.state);
-        EXPECT_EQ(s.player().score, 1250);
-        EXPECT_EQ(s.player().best_sc, c.best);
-        EXPECT_EQ(message.msg, "Excellent! - Round: 6") << "no best-score message";
-    }
-}
-
-TEST(play_rounds, a_new_best_in_the_frame_that_ends_the_game_is_announced_as_usual) {
-    scene s(mini_saltburst);
-    s.player().score = 1000;
-    s.player().best_sc = 700;
-    s.player().marooned = 2;
-    s.bubble(item_captain, 450, 361);
-    s.g.frame();
-    EXPECT_EQ(game_state, screen_game_over);
-    EXPECT_EQ(s.player().score, 750);
-    EXPECT_EQ(s.player().best_sc, 750);
-    EXPECT_EQ(s.player().new_bs, 1);
-    EXPECT_EQ(message.msg, "New Best Score!");
-}
-
 TEST(play_rounds, a_pop_and_a_landing_leave_their_effect_sprites) {
     struct {
-        int mini;
+        mini which;
         bool pop;
         int kind;
         int rings, items, sparks, explosions;
         float sc;
     } cases[] = {
-        {mini_saltburst, true, item_crewman, 1, 1, 10, 0, 0.6f},
-        {mini_dizzyburst, true, item_keg, 1, 1, 10, 1, 0.6f},
-        {mini_bladeburst, true, item_stopwatch, 1, 1, 10, 0, 0.4f},
-        {mini_saltburst, false, item_crewman, 1, 0, 20, 0, 0.6f},
-        {mini_bladeburst, false, item_keg, 1, 0, 20, 0, 0.4f},
+        {mini::saltburst, true, item_crewman, 1, 1, 10, 0, 0.6f},
+        {mini::dizzyburst, true, item_keg, 1, 1, 10, 1, 0.6f},
+        {mini::bladeburst, true, item_stopwatch, 1, 1, 10, 0, 0.4f},
+        {mini::saltburst, false, item_crewman, 1, 0, 20, 0, 0.6f},
+        {mini::bladeburst, false, item_keg, 1, 0, 20, 0, 0.4f},
     };
     for (auto c : cases) {
-        SCOPED_TRACE(testing::Message() << "mini " << c.mini << (c.pop ? " pop" : " landing"));
-        scene s(c.mini);
+        SCOPED_TRACE(testing::Message() << "mini " << c.which << (c.pop ? " pop" : " landing"));
+        scene s(c.which);
         s.cursor(300, 361, 0);
-        if (c.mini == mini_bladeburst) s.player().jab = c.pop ? -10.0f : 0.0f;
+        if (c.which == mini::bladeburst) s.player().jab = c.pop ? -10.0f : 0.0f;
         if (!c.pop) s.cursor(100, 120);
         s.bubble(c.kind, 300, 361, 0, 1, 30);
         s.g.frame();
@@ -299,19 +219,19 @@ TEST(play_rounds, a_pop_and_a_landing_leave_their_effect_sprites) {
 }
 
 TEST(play_rounds, reset_starts_a_game_of_the_current_mini_game_only) {
-    scene s(mini_bladeburst);
+    scene s(mini::bladeburst);
     s.bubble(item_crewman, 300, 100);
     specialfx_tag::Create(1, 2, 3, 4, 5, 6, 7, 8, 9, frame_ring);
     s.player() = player_tag{};
-    s.player().best_sc = 77;
+    s.player().best_score = 77;
     s.player().x = 12;
     s.player().jab = -6;
-    s.player().jhit = 1;
-    players[mini_saltburst].score = 55;
-    players[mini_saltburst].round = 4;
+    s.player().jab_popped = 1;
+    players[mini::saltburst].score = 55;
+    players[mini::saltburst].round = 4;
     chain_kind = item_crewman;
     chain_count = 2;
-    message.new_msg("hello", cue_silent);
+    message.new_msg("hello", cue::silent);
     freeze_timer = 12;
     player_tag::reset();
     EXPECT_EQ(spawn_interval, 160);
@@ -321,7 +241,7 @@ TEST(play_rounds, reset_starts_a_game_of_the_current_mini_game_only) {
     EXPECT_EQ(chain_count, 0);
     EXPECT_EQ(freeze_timer, 12);
     EXPECT_EQ(message.enable, 0);
-    EXPECT_EQ(message.msg, "hello");
+    EXPECT_EQ(message.text, "hello");
     EXPECT_TRUE(bubble_list.empty());
     EXPECT_TRUE(fx_list.empty());
     const player_tag &p = s.player();
@@ -329,11 +249,11 @@ TEST(play_rounds, reset_starts_a_game_of_the_current_mini_game_only) {
     EXPECT_EQ(p.score, 0);
     EXPECT_EQ(p.round, 1);
     EXPECT_EQ(p.marooned, 0);
-    EXPECT_EQ(p.new_bs, 0);
-    EXPECT_EQ(p.best_sc, 77);
+    EXPECT_EQ(p.best_announced, 0);
+    EXPECT_EQ(p.best_score, 77);
     EXPECT_EQ(p.x, 12.0f);
     EXPECT_EQ(p.jab, -6.0f);
-    EXPECT_EQ(p.jhit, 1);
-    EXPECT_EQ(players[mini_saltburst].score, 55);
-    EXPECT_EQ(players[mini_saltburst].round, 4);
+    EXPECT_EQ(p.jab_popped, 1);
+    EXPECT_EQ(players[mini::saltburst].score, 55);
+    EXPECT_EQ(players[mini::saltburst].round, 4);
 }

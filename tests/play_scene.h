@@ -9,30 +9,30 @@
 class scene {
   public:
     // A fresh game of the mini game, its spawn timer pushed so far back that no wave comes by itself.
-    explicit scene(int mini) {
+    explicit scene(mini which) {
         freeze_timer = 0;  // these globals outlive a game; a test must not inherit another's
         keg_blast = 0;
-        g.start_play(mini);
+        g.start_play(which);
         spawn_timer = -1000000;
-        player().best_sc = 1000000;  // no "New Best Score!" unless a test asks for it
-        player().goal = 1000;        // no round completion unless a test asks for it
-        cursor(320, 440);            // the bottom bound: below every bubble's reach
+        player().best_score = 1000000;  // no "New Best Score!" unless a test asks for it
+        player().goal = 1000;           // no round completion unless a test asks for it
+        cursor(320, 440);               // the bottom bound: below every bubble's reach
         g.clear_logs();
     }
 
     player_tag &player() { return players[mini_game]; }
 
     // Appends a bubble to the field, as a wave would.
-    bubble_tag &bubble(int kind, float x, float y, float rotation = 0, int roton = 1, float xoffs = 0,
-                       float xstp = 0.5f) {
+    bubble_tag &bubble(int kind, float x, float y, float rotation = 0, int spinning = 1, float wobble = 0,
+                       float wobble_step = 0.5f) {
         bubble_tag b;
         b.frame = kind;
         b.x = x;
         b.y = y;
         b.rotation = rotation;
-        b.roton = roton;
-        b.xoffs = xoffs;
-        b.xstp = xstp;
+        b.spinning = spinning;
+        b.wobble = wobble;
+        b.wobble_step = wobble_step;
         bubble_list.push_back(b);
         return bubble_list.back();
     }

@@ -366,7 +366,7 @@ TEST_F(sdl_events, a_click_on_a_menu_row_lands_on_that_row_at_any_window_size) {
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         game g;
-        const int before = mini_game;
+        const mini before = mini_game;
         events.take(window(SDL_WINDOWEVENT_SIZE_CHANGED, c.w, c.h));
         events.take(motion(c.x, c.y));
         events.take(button(SDL_BUTTON_LEFT, true, c.x, c.y));
@@ -374,6 +374,6 @@ TEST_F(sdl_events, a_click_on_a_menu_row_lands_on_that_row_at_any_window_size) {
         EXPECT_GE(mouse_y(), 300);
         EXPECT_LE(mouse_y(), 324);
         g.frame();
-        EXPECT_EQ(mini_game, before + 1);
+        EXPECT_EQ(mini_game, next_mini_game(before));
     }
 }

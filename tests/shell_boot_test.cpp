@@ -11,7 +11,7 @@ std::vector<std::string> boot_and_play() {
     game g;
     tools::state_printer printer;
     std::vector<std::string> lines = {printer.line(0, true)};
-    g.start_play(mini_bladeburst);
+    g.start_play(mini::bladeburst);
     for (int frame = 1; frame <= 600; ++frame) {
         if (frame % 7 == 0) g.backend().click(mouse_left);
         g.backend().move(120 + (frame * 13) % 400, 100 + (frame * 7) % 300);
@@ -28,21 +28,21 @@ TEST(boot, a_second_boot_in_one_process_starts_from_the_first_boots_state) {
 
     // Leave every kind of state behind: a game over with its delay running, a chain, a freeze, a banner,
     // changed volumes and another mini game chosen, a quit and a close waiting.
-    game_state = screen_game_over;
+    game_state = screen::game_over;
     over_delay = 200;
-    mini_game = mini_dizzyburst;
+    mini_game = mini::dizzyburst;
     chain_kind = item_parrot;
     chain_count = 4;
     freeze_timer = 50;
     keg_blast = 1;
     lost_kinds = {item_captain, item_crewman, item_parrot};
-    message.new_msg("left behind", cue_silent);
+    message.new_msg("left behind", cue::silent);
     music_step = 3;
     sfx_volume = 0.25f;
     quit_requested = 1;
     close_waiting = 1;
     exit_cause = exit_close;
-    for (player_tag &p : players) p.best_sc = 999;
+    for (player_tag &p : players) p.best_score = 999;
 
     const std::vector<std::string> second = boot_and_play();
     ASSERT_EQ(first.size(), second.size());

@@ -5,9 +5,9 @@ namespace {
 
 game at_game_over() {
     game g;
-    g.start_play(mini_saltburst);
+    g.start_play(mini::saltburst);
     stop_channel(music_channel);
-    game_state = screen_game_over;
+    game_state = screen::game_over;
     over_delay = 200;
     return g;
 }
@@ -48,7 +48,7 @@ TEST(game_over, clicks_during_the_delay_are_discarded_but_joystick_presses_wait)
         if (what == "joy0") g.backend().joy_press(joy_button_fire);
         g.frames(50);
         g.frame();
-        EXPECT_EQ(game_state, leaves ? screen_title : screen_game_over);
+        EXPECT_EQ(game_state, leaves ? screen::title : screen::game_over);
     }
 }
 
@@ -61,7 +61,7 @@ TEST(game_over, a_click_after_the_delay_returns_to_the_title_menu) {
         g.backend().click(button);
         g.clear_logs();
         g.frame();
-        EXPECT_EQ(game_state, screen_title);
+        EXPECT_EQ(game_state, screen::title);
         EXPECT_EQ(mouse_y(), 265);
         int select = 0, intro = 0;
         for (const auto &r : g.sounds()) {

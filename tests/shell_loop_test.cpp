@@ -13,10 +13,10 @@ bool channel_op(game &g, const std::string &op, std::int32_t ch) {
 }  // namespace
 
 TEST(frame_loop, escape_ends_every_screen_after_its_frame_is_presented) {
-    for (int state : {screen_play, screen_pause, screen_title, screen_game_over}) {
+    for (screen state : {screen::play, screen::pause, screen::title, screen::game_over}) {
         SCOPED_TRACE(state);
         game g;
-        if (state != screen_title) g.start_play(mini_saltburst);
+        if (state != screen::title) g.start_play(mini::saltburst);
         game_state = state;
         const int before = g.backend().frames();
         g.backend().press_key(key_escape);
@@ -39,18 +39,18 @@ TEST(frame_loop, pause_trigger_by_screen_space_and_joystick_button_two) {
     // its handler, earlier in the frame) and is consumed without effect elsewhere.
     struct {
         bool joystick;
-        int state;
-        int after;
+        screen state;
+        screen after;
     } cases[] = {
-        {false, screen_play, screen_pause},  {false, screen_pause, screen_pause},
-        {false, screen_title, screen_title}, {false, screen_game_over, screen_game_over},
-        {true, screen_play, screen_pause},   {true, screen_pause, screen_play},
-        {true, screen_title, screen_title},  {true, screen_game_over, screen_game_over},
+        {false, screen::play, screen::pause},  {false, screen::pause, screen::pause},
+        {false, screen::title, screen::title}, {false, screen::game_over, screen::game_over},
+        {true, screen::play, screen::pause},   {true, screen::pause, screen::play},
+        {true, screen::title, screen::title},  {true, screen::game_over, screen::game_over},
     };
     for (auto [joystick, state, after] : cases) {
         SCOPED_TRACE(testing::Message() << (joystick ? "button 2 in state " : "Space in state ") << state);
         game g;
-        g.start_play(mini_saltburst);
+        g.start_play(mini::saltburst);
         game_state = state;
         over_delay = 200;
         if (joystick)
@@ -67,14 +67,14 @@ TEST(frame_loop, pause_trigger_by_screen_space_and_joystick_button_two) {
 
 TEST(frame_loop, opening_the_pause_switches_to_the_intro_track_and_centres_the_pointer) {
     game g;
-    g.start_play(mini_saltburst);
+    g.start_play(mini::saltburst);
     g.frames(3);
     const channel play_track = music_channel;
     g.backend().move(200, 300);
     g.backend().press_key(key_space);
     g.clear_logs();
     g.frame();
-    EXPECT_EQ(game_state, screen_pause);
+    EXPECT_EQ(game_state, screen::pause);
     EXPECT_EQ(mouse_x(), 320);
     EXPECT_EQ(mouse_y(), 265);
     EXPECT_TRUE(channel_op(g, "stop", play_track.id));
@@ -86,13 +86,13 @@ TEST(frame_loop, opening_the_pause_switches_to_the_intro_track_and_centres_the_p
 
 TEST(frame_loop, the_frame_that_opens_the_pause_is_presented_with_the_field_and_grabbed_without_the_hud) {
     game g;
-    g.start_play(mini_saltburst);
+    g.start_play(mini::saltburst);
     g.frame();
     g.backend().press_key(key_space);
     g.clear_logs();
     const int frames = g.backend().frames();
     g.frame();
-    ASSERT_EQ(game_state, screen_pause);
+    ASSERT_EQ(game_state, screen::pause);
     EXPECT_EQ(g.backend().frames(), frames + 1);
     bool bubble_drawn = false, score_drawn = false, goal_drawn = false;
     for (const auto &d : g.draws()) {
@@ -118,11 +118,11 @@ TEST(frame_loop, the_frame_that_opens_the_pause_is_presented_with_the_field_and_
 TEST(frame_loop, the_pause_flushes_an_escape_pressed_in_the_same_frame) {
     // The pause trigger runs before the exit test and flushes the keys when it opens the pause.
     game g;
-    g.start_play(mini_saltburst);
+    g.start_play(mini::saltburst);
     g.backend().press_key(key_space);
     g.backend().press_key(key_escape);
     EXPECT_TRUE(g.frame());
-    EXPECT_EQ(game_state, screen_pause);
+    EXPECT_EQ(game_state, screen::pause);
 }
 
 TEST(frame_loop, joystick_nudges_the_pointer_only_at_full_deflection) {
@@ -147,7 +147,7 @@ TEST(frame_loop, joystick_nudges_the_pointer_only_at_full_deflection) {
 
 TEST(frame_loop, inactive_window_pauses_and_resumes_only_the_music) {
     game g;
-    g.start_play(mini_saltburst);
+    g.start_play(mini::saltburst);
     g.frame();
     const channel music = music_channel;
     g.backend().make_inactive(50);

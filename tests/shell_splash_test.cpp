@@ -17,7 +17,7 @@ TEST(splash, runs_431_frames_then_waits_half_a_second) {
     game g = with_splash();
     EXPECT_EQ(g.backend().frames(), 431);
     EXPECT_NEAR(g.backend().clock_ms(), 431 * 1000.0 / 60.0 + 500, 1e-6);
-    EXPECT_EQ(game_state, screen_title);
+    EXPECT_EQ(game_state, screen::title);
 }
 
 TEST(splash, holds_full_strength_for_331_frames_then_fades) {

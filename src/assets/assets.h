@@ -28,12 +28,19 @@ extern sound snd_marooned;
 constexpr int track_intro = 1;  // the splash, the menus, the game-over screen
 constexpr int track_play = 2;
 
+// The volumes each run starts with: the top step, 100%.
+constexpr std::int32_t volume_top_step = 10;
+constexpr float full_volume = 1.0f;
+
 extern channel music_channel;
 extern float music_volume;
 extern float sfx_volume;
-extern std::int32_t music_step;  // 0 (Off) to 10 (100%)
+extern std::int32_t music_step;  // 0 (Off) to volume_top_step (100%)
 extern std::int32_t sfx_step;
 
+// Creates the blank images the sprite sheet is cut into (and the pause's copy of the screen), each of
+// the size of its cut.
+void create_images();
 int load_assets();
 int play_sfx(sound snd);
 int play_music(int track);

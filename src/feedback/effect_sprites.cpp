@@ -1,20 +1,27 @@
 // Effect sprites: rings, items, sparks and explosions that move, spin, grow or shrink and fade, then go.
 #include "feedback/feedback.h"
 
-int specialfx_tag::Create(float x, float y, float rstp, float scale, float astp, float alpha, float sstp,
-                          float angle, float speed, std::int32_t frame) {
+namespace {
+// Where popped characters and treasures fly to, and how far they jump each frame.
+constexpr float home_x = 280.0f;
+constexpr float home_y = 220.0f;
+constexpr float home_step = 8.0f;
+}  // namespace
+
+int specialfx_tag::Create(float x, float y, float rotation_step, float scale, float alpha_step, float alpha,
+                          float scale_step, float angle, float speed, std::int32_t frame) {
     specialfx_tag fx;
     fx.x = x;
     fx.y = y;
-    fx.rstp = rstp;
+    fx.rotation_step = rotation_step;
     fx.scale = scale;
-    fx.astp = astp;
+    fx.alpha_step = alpha_step;
     fx.alpha = alpha;
-    fx.sstp = sstp;
+    fx.scale_step = scale_step;
     fx.angle = angle;
     fx.speed = speed;
     fx.frame = frame;
-    fx.rotation = rnd(0.0f, 360.0f);
+    fx.rotation = rnd(0.0f, full_turn);
     fx_list.push_back(fx);
     return 0;
 }
@@ -36,20 +43,22 @@ int specialfx_tag::update() {
     set_transform(0.0f, 1.0f, 1.0f);
     set_alpha(1.0f);
 
-    scale += sstp;
-    rotation += rstp;
-    alpha -= astp;
+    scale += scale_step;
+    rotation += rotation_step;
+    alpha -= alpha_step;
 
-    // Popped characters and treasures fly toward the middle of the field and end up swinging about it.
+    // Popped characters and treasures fly toward the middle of the field. Kept: a full step each frame,
+    // so they end up swinging about it
+    // (feedback_effects.items_home_on_the_middle_of_the_field_and_swing_about_it).
     if (item_info(frame).chains) {
-        if (x > 280.0f)
-            x -= 8.0f;
-        else if (x < 280.0f)
-            x += 8.0f;
-        if (y > 220.0f)
-            y -= 8.0f;
-        else if (y < 220.0f)
-            y += 8.0f;
+        if (x > home_x)
+            x -= home_step;
+        else if (x < home_x)
+            x += home_step;
+        if (y > home_y)
+            y -= home_step;
+        else if (y < home_y)
+            y += home_step;
     }
 
     // Tested after the draw, so the last frame shows the last positive alpha and scale. Nothing may touch
@@ -65,9 +74,10 @@ int spawn_ring_burst(float x, float y, float scale) {
 
 int spawn_sparks(float x, float y, float scale, int n) {
     for (int i = 0; i < n; ++i) {
-        // Each spark draws its speed before its angle.
+        // Kept: each spark draws its speed before its angle (the order of the random draws; the golden
+        // replays pin it).
         const float speed = rnd(2.0f, 10.0f);
-        const float angle = rnd(0.0f, 360.0f);
+        const float angle = rnd(0.0f, full_turn);
         specialfx_tag::Create(x, y, 35.0f, scale, 0.0f, 0.8f, -0.04f, angle, speed, frame_shine);
     }
     return 0;

@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+// The logical screen the game draws in, in pixels; a renderer may show it larger.
+namespace platform {
+constexpr int screen_width = 640;
+constexpr int screen_height = 480;
+}  // namespace platform
+
 // Handles are small values; 0 is "none". An operation on an unknown handle does nothing.
 struct image {
     std::int32_t id = 0;

@@ -1,6 +1,7 @@
 // The catch chain: pops of one kind in a row build it; the first pop of another kind breaks it, and a
-// broken chain of two or more is paid with a banner message: chain_count x the kind's chain_value (its
-// row in item_kinds), with snd_bonus. A keg pays the chain but keeps it; a stopwatch leaves it alone.
+// broken chain of two or more is paid with a banner message: chain_count x the kind's chain_value, under
+// its chain_label (its row in assets/items.h), with snd_bonus, not multiplied by the round. A keg pays the
+// chain but keeps it; a stopwatch leaves it alone.
 #include <string>
 
 #include "play/play.h"
@@ -10,8 +11,7 @@ int award_chain_bonus() {
     if (!kind.chains) return 0;  // kegs, stopwatches and "no chain" never pay
 
     const std::int32_t value = chain_count * kind.chain_value;
-    message.new_msg(std::to_string(chain_count) + bonus_labels[kind.chain_label] + std::to_string(value),
-                    cue_bonus);
+    message.new_msg(std::to_string(chain_count) + kind.chain_label + std::to_string(value), cue::bonus);
     players[mini_game].score += value;
     return 0;
 }

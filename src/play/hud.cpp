@@ -2,6 +2,10 @@
 // game-over screen also the goal, the catch chain's icons and the marooned characters.
 #include "play/play.h"
 
+namespace {
+constexpr int right_edge = 632;  // where the round and the goal end
+}  // namespace
+
 int draw_hud() {
     const player_tag &p = players[mini_game];
     set_blend(blend_alpha);
@@ -9,16 +13,19 @@ int draw_hud() {
     constexpr text_shadow top_shadow = {4.0f, 4.0f, 80};
     const std::string score = "Score: " + std::to_string(p.score);
     draw_shadowed_text(score, 0, 0, top_shadow, 250, 250, 150);
-    const std::string best = "Best: " + std::to_string(p.best_sc);
+    // Kept: the best is centred on 318, not on the screen's centre
+    // (play_hud.top_line_keeps_its_alignment_for_any_length_of_number).
+    const std::string best = "Best: " + std::to_string(p.best_score);
     draw_shadowed_text(best, static_cast<float>(318 - text_width(best) / 2), 0, top_shadow, 250, 250, 0);
     const std::string round = "Round: " + std::to_string(p.round);
-    draw_shadowed_text(round, static_cast<float>(632 - text_width(round)), 0, top_shadow, 250, 250, 150);
+    draw_shadowed_text(round, static_cast<float>(right_edge - text_width(round)), 0, top_shadow, 250, 250,
+                       150);
 
-    const bool in_menu = game_state == screen_title || game_state == screen_pause;
+    const bool in_menu = game_state == screen::title || game_state == screen::pause;
     if (!in_menu) {
         const std::string goal = "Goal x" + std::to_string(p.goal);
-        draw_shadowed_text(goal, static_cast<float>(632 - text_width(goal)), 450, {4.0f, 4.0f, 20}, 255, 255,
-                           255);
+        draw_shadowed_text(goal, static_cast<float>(right_edge - text_width(goal)), 450, {4.0f, 4.0f, 20},
+                           255, 255, 255);
         if (chain_kind != no_chain) {
             set_scale(0.4f, 0.4f);
             int x = 20;
@@ -33,11 +40,13 @@ int draw_hud() {
         }
     }
     if (!in_menu && p.marooned != 0) {
+        // Kept: the row starts 64 pixels further left for each character but steps 100 to the right
+        // (play_hud.marooned_row_starts_further_left_for_each_character).
         int x = 340 - (p.marooned - 1) * 64;
         set_rotation(0);
         set_scale(0.6f, 0.6f);
-        for (int i = 0; i < p.marooned && i < 3; ++i) {
-            draw_image(sprites, static_cast<float>(x), 365, lost_kinds[i]);
+        for (int i = 0; i < p.marooned && i < marooned_limit; ++i) {
+            draw_image(sprites, static_cast<float>(x), 365, lost_kinds[static_cast<std::size_t>(i)]);
             x += 100;
         }
         set_rotation(0);

@@ -11,24 +11,25 @@
 #include "feedback/feedback.h"
 #include "state/fields.h"
 #include "state/helpers.h"
+#include "state/rules.h"
 #include "state/state.h"
 
 struct player_tag {
     float x = 0;
     float y = 0;
     float rotation = 0;
-    float jab = 0;           // the sword's thrust: -20 at its start, back to 0 at rest
+    float jab = 0;           // the sword's thrust: negative while it lasts, 0 at rest
     std::int32_t frame = 0;  // the item the cursor shows: the target bubble's
     std::int32_t score = 0;
-    std::int32_t best_sc = 0;
-    std::int32_t new_bs = 0;  // "New Best Score!" shown in this game
-    std::int32_t tries = 0;
+    std::int32_t best_score = 0;
+    std::int32_t best_announced = 0;  // "New Best Score!" shown in this game
+    std::int32_t tries = 0;           // no rule uses it: kept for the printed state
     std::int32_t round = 0;
-    std::int32_t goal = 0;       // pops left in this round
-    std::int32_t flash_ctr = 0;  // the cursor's red level, pulsing between 0 and 255
-    std::int32_t flash_stp = 0;
-    std::int32_t marooned = 0;  // characters landed in this game; the third ends it
-    std::int32_t jhit = 0;      // the current thrust has popped a bubble
+    std::int32_t goal = 0;         // pops left in this round
+    std::int32_t flash_level = 0;  // the cursor's red level, pulsing between 0 and flash_full
+    std::int32_t flash_step = 0;
+    std::int32_t marooned = 0;    // characters marooned in this game; the last one ends it
+    std::int32_t jab_popped = 0;  // the current thrust has popped a bubble
 
     static int reset();
     int update();
@@ -41,15 +42,15 @@ struct player_tag {
         v("jab", &player_tag::jab, field_use::printed);
         v("frame", &player_tag::frame, field_use::printed);
         v("score", &player_tag::score, field_use::printed);
-        v("best_sc", &player_tag::best_sc, field_use::printed);
-        v("new_bs", &player_tag::new_bs, field_use::printed);
-        v("tries", &player_tag::tries, field_use::printed);
+        v("best_sc", &player_tag::best_score, field_use::printed);
+        v("new_bs", &player_tag::best_announced, field_use::printed);
+        v("tries", &player_tag::tries, field_use::kept_for_print);
         v("round", &player_tag::round, field_use::printed);
         v("goal", &player_tag::goal, field_use::printed);
-        v("flash_ctr", &player_tag::flash_ctr, field_use::printed);
-        v("flash_stp", &player_tag::flash_stp, field_use::printed);
+        v("flash_ctr", &player_tag::flash_level, field_use::printed);
+        v("flash_stp", &player_tag::flash_step, field_use::printed);
         v("marooned", &player_tag::marooned, field_use::printed);
-        v("jhit", &player_tag::jhit, field_use::printed);
+        v("jhit", &player_tag::jab_popped, field_use::printed);
     }
 };
 static_assert(listed_field_bytes<player_tag>() == sizeof(player_tag));
@@ -57,15 +58,12 @@ static_assert(listed_field_bytes<player_tag>() == sizeof(player_tag));
 struct bubble_tag {
     float x = 0;
     float y = 0;
-    float xoffs = 0;  // the sideways wobble about x
-    float xstp = 0;
-    float ystp = 0;
+    float wobble = 0;  // the sideways wobble about x
+    float wobble_step = 0;
     float rotation = 0;
-    std::int32_t bubrot = 0;  // the ring's own turn, 5 degrees a frame
-    float alpha = 0;
-    float scale = 0;
-    std::int32_t frame = 0;  // the item kind
-    std::int32_t roton = 0;  // spinning (in "Bladeburst!" only spinning bubbles can be popped)
+    std::int32_t ring_rotation = 0;  // the ring's own turn, ring_turn degrees a frame
+    std::int32_t frame = 0;          // the item kind
+    std::int32_t spinning = 0;  // drawn at random; where the row says so, the item spins and only then pops
 
     static int Create();
     int update();
@@ -74,20 +72,17 @@ struct bubble_tag {
     static constexpr void list_fields(Visit &&v) {
         v("x", &bubble_tag::x, field_use::printed);
         v("y", &bubble_tag::y, field_use::printed);
-        v("xoffs", &bubble_tag::xoffs, field_use::printed);
-        v("xstp", &bubble_tag::xstp, field_use::printed);
-        v("ystp", &bubble_tag::ystp, field_use::unused);
+        v("xoffs", &bubble_tag::wobble, field_use::printed);
+        v("xstp", &bubble_tag::wobble_step, field_use::printed);
         v("rotation", &bubble_tag::rotation, field_use::printed);
-        v("bubrot", &bubble_tag::bubrot, field_use::printed);
-        v("alpha", &bubble_tag::alpha, field_use::unused);
-        v("scale", &bubble_tag::scale, field_use::unused);
+        v("bubrot", &bubble_tag::ring_rotation, field_use::printed);
         v("frame", &bubble_tag::frame, field_use::printed);
-        v("roton", &bubble_tag::roton, field_use::printed);
+        v("roton", &bubble_tag::spinning, field_use::printed);
     }
 };
 static_assert(listed_field_bytes<bubble_tag>() == sizeof(bubble_tag));
 
-extern std::array<player_tag, mini_game_count> players;
+extern per_mini_game<player_tag> players;
 extern std::list<bubble_tag> bubble_list;
 extern std::int32_t spawn_interval;
 extern std::int32_t spawn_timer;
@@ -96,13 +91,10 @@ extern std::int32_t keg_blast;   // a keg was popped this frame; its blast is re
 extern std::int32_t target_set;  // the cursor shows the current target; 0 lets the next bubble set it
 extern std::int32_t chain_kind;  // the item kind of the catch chain, or no_chain
 extern std::int32_t chain_count;
-extern std::array<std::int32_t, 3> lost_kinds;  // the item kinds of the marooned characters
-extern std::array<std::string, 5> bonus_labels;
-
-// The size an item is drawn at in the current mini game; the ring and the shine are drawn 0.2 larger.
-inline float item_scale() { return mini_game == mini_bladeburst ? 0.4f : 0.6f; }
+extern std::array<std::int32_t, marooned_limit> lost_kinds;  // the item kinds of the marooned characters
 
 int play_update();
+int blast_kegs();  // the keg popped in this frame's bubble updates blows up its targets
 int award_chain_bonus();
 int chain_pop(std::int32_t kind);  // a pop's part in the catch chain: extends, or breaks and pays
 int draw_hud();
@@ -110,6 +102,9 @@ int draw_hud();
 // The best scores: raised at the moments best_score.cpp names, kept in the best-score file.
 bool raise_best_score(player_tag &p);  // true when the score passed the best
 int hiscore_file(int save);            // 0 reads every best from the file, 1 writes them
+// Raises every mini game's best to its score and writes the file: what the orderly end of the program
+// keeps, and what a browser's page keeps when it is hidden or closed and may never run another frame.
+void keep_best_scores();
 
 // Puts the players, the lists and the play timers back at the values a new process starts with.
 void reset_play_globals();

@@ -1,10 +1,11 @@
-// A game's rules above the single bubble: starting a game, the spawn rhythm and the freeze, the powder-keg
-// blast, the best score, rounds and the floor of the score; and the play part's globals.
+// A game's rules above the single bubble: starting a game, the spawn rhythm and the freeze, the order of a
+// play frame, the best score, rounds and the floor of the score; and the play part's globals. The numbers
+// are in state/rules.h.
 #include <string>
 
 #include "play/play.h"
 
-std::array<player_tag, mini_game_count> players;
+per_mini_game<player_tag> players;
 std::list<bubble_tag> bubble_list;
 std::int32_t spawn_interval = 0;
 std::int32_t spawn_timer = 0;
@@ -13,8 +14,7 @@ std::int32_t keg_blast = 0;
 std::int32_t target_set = 0;
 std::int32_t chain_kind = no_chain;
 std::int32_t chain_count = 0;
-std::array<std::int32_t, 3> lost_kinds = {};
-std::array<std::string, 5> bonus_labels;
+std::array<std::int32_t, marooned_limit> lost_kinds = {};
 
 void reset_play_globals() {
     players = {};
@@ -27,50 +27,34 @@ void reset_play_globals() {
     chain_kind = no_chain;
     chain_count = 0;
     lost_kinds = {};
-    bonus_labels = {};
 }
 
-namespace {
-
-// Blows up every keg and every bubble of the chain's kind; the popped keg counts as the first.
-void keg_blast_resolve(player_tag &p) {
-    keg_blast = 0;
-    std::int32_t n = 1;
-    const float s = item_scale();
-    walk_list(bubble_list, [&](bubble_tag &b) {
-        if (b.frame != item_keg && b.frame != chain_kind) return;
-        n += 1;
-        spawn_explosion(b.x, b.y, s);
-        remove_from_list(bubble_list, &b);
-    });
-    target_set = 0;
-    p.score += n * 100;
-    message.new_msg("Powder Keg Bonus: " + std::to_string(n * 100) + " pts", cue_silent);
-}
-
-}  // namespace
-
+// Kept: the freeze is left alone, so one still running when a game ends goes on into the next
+// (play_rounds.a_freeze_left_from_the_last_game_runs_on_and_the_first_wave_still_comes).
 int player_tag::reset() {
     player_tag &p = players[mini_game];
-    spawn_interval = 160;
+    // Kept: every mini game starts at first_spawn_interval, and one with a fixed interval takes its own
+    // from its first play frame on; the printed state shows the first for a frame.
+    spawn_interval = first_spawn_interval;
     target_set = 0;
     message.enable = 0;
     spawn_timer = spawn_interval;  // the first play frame spawns a wave
     chain_kind = no_chain;
     chain_count = 0;
-    p.goal = 10;
+    p.goal = first_goal;
     p.score = 0;
-    p.round = 1;
+    p.round = first_round;
     p.marooned = 0;
-    p.new_bs = 0;
-    p.flash_ctr = 255;
-    p.flash_stp = -5;
+    p.best_announced = 0;
+    p.flash_level = flash_full;
+    p.flash_step = -flash_change;
     bubble_list.clear();
     fx_list.clear();
     return 0;
 }
 
 int play_update() {
+    const mini_game_rules &r = rules();
     player_tag &p = players[mini_game];
 
     // A freeze holds the spawn timer instead of advancing it, so the next wave comes that much later.
@@ -78,37 +62,36 @@ int play_update() {
         spawn_timer += 1;
     else
         freeze_timer -= 1;
-    if (mini_game == mini_dizzyburst) spawn_interval = 40;
-    if (mini_game == mini_bladeburst) spawn_interval = 100;
+    if (r.fixed_interval != 0) spawn_interval = r.fixed_interval;
     if (spawn_timer >= spawn_interval) {
         spawn_timer = 0;
         bubble_tag::Create();
     }
 
     walk_list(bubble_list, [](bubble_tag &b) { b.update(); });
-    if (keg_blast != 0) keg_blast_resolve(p);
+    if (keg_blast != 0) blast_kegs();
     p.update();
     walk_list(fx_list, [](specialfx_tag &fx) { fx.update(); });
 
-    if (raise_best_score(p) && p.new_bs == 0) {
-        p.new_bs = 1;
-        message.new_msg("New Best Score!", cue_bonus);
+    if (raise_best_score(p) && p.best_announced == 0) {
+        p.best_announced = 1;
+        message.new_msg("New Best Score!", cue::bonus);
     }
 
     if (p.goal <= 0) {
-        const std::int32_t r = p.round;
-        p.score += r * 100;
-        p.goal = r * 10;
-        p.round = r + 1;
-        if (mini_game == mini_saltburst && spawn_interval > 60) spawn_interval -= 10;
-        message.new_msg("Excellent! - Round: " + std::to_string(r + 1), cue_round);
+        const std::int32_t completed = p.round;
+        p.score += completed * round_bonus;
+        p.goal = completed * goal_per_round;
+        p.round = completed + 1;
+        if (r.fixed_interval == 0 && spawn_interval > shortest_interval) spawn_interval -= interval_shrink;
+        message.new_msg("Excellent! - Round: " + std::to_string(completed + 1), cue::round);
     }
 
     if (p.score < 0) p.score = 0;
 
     // No play frame follows the one that ended the game, so this frame's round bonus must reach the best
     // here, and the game's best is written now rather than only at the program's end.
-    if (game_state == screen_game_over) {
+    if (game_state == screen::game_over) {
         raise_best_score(p);
         hiscore_file(1);
     }

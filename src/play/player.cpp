@@ -1,5 +1,5 @@
 // The player's cursor and sword: reading and confining the pointer, each mini game's controls, the tint
-// pulse.
+// pulse. The numbers are in state/rules.h.
 #include "play/play.h"
 
 namespace {
@@ -7,86 +7,85 @@ namespace {
 // Keeps the pointer inside the play area; each correction also moves the system pointer onto the bound,
 // taking the other coordinate from the pointer as it is at that moment.
 void confine(player_tag &p) {
-    const float top = mini_game == mini_bladeburst ? 60.0f : 120.0f;
-    if (p.x < 100.0f) {
-        p.x = 100.0f;
-        move_mouse(100, mouse_y());
+    const int top = rules().pointer_top;
+    if (p.x < static_cast<float>(pointer_left)) {
+        p.x = static_cast<float>(pointer_left);
+        move_mouse(pointer_left, mouse_y());
     }
-    if (p.x > 540.0f) {
-        p.x = 540.0f;
-        move_mouse(540, mouse_y());
+    if (p.x > static_cast<float>(pointer_right)) {
+        p.x = static_cast<float>(pointer_right);
+        move_mouse(pointer_right, mouse_y());
     }
-    if (p.y > 400.0f) {
-        p.y = 400.0f;
-        move_mouse(mouse_x(), 400);
+    if (p.y > static_cast<float>(pointer_bottom)) {
+        p.y = static_cast<float>(pointer_bottom);
+        move_mouse(mouse_x(), pointer_bottom);
     }
-    if (p.y < top) {
-        p.y = top;
-        move_mouse(mouse_x(), trunc_int(top));
+    if (p.y < static_cast<float>(top)) {
+        p.y = static_cast<float>(top);
+        move_mouse(mouse_x(), top);
     }
 }
 
-// "Saltburst!": the buttons turn the cursor's item 4 degrees a frame; the overshoot past a full turn is
-// dropped rather than carried.
-void turn(player_tag &p) {
+// The turn buttons turn the cursor's item. Kept: the overshoot past a full turn is dropped rather than
+// carried (play_player.saltburst_buttons_turn_the_cursor_and_the_overshoot_is_dropped).
+void turn(player_tag &p, float step) {
     if (mouse_down(mouse_left) || joy_down(joy_button_fire, 0) || joy_down(joy_button_left_shoulder, 0) ||
         key_down(key_left_ctrl))
-        p.rotation -= 4.0f;
+        p.rotation -= step;
     if (mouse_down(mouse_right) || joy_down(joy_button_turn, 0) || joy_down(joy_button_right_shoulder, 0) ||
         key_down(key_left_alt))
-        p.rotation += 4.0f;
+        p.rotation += step;
     if (p.rotation < 0.0f)
-        p.rotation = 359.0f;
-    else if (p.rotation > 359.0f)
+        p.rotation = cursor_angle_top;
+    else if (p.rotation > cursor_angle_top)
         p.rotation = 0.0f;
 }
 
-// "Bladeburst!": a press starts a thrust from -20 that steps back to rest 2 pixels a frame. A left click is
-// only asked for at rest, so clicks made during a thrust wait for the next one.
+// A press starts a thrust that steps back to rest. Kept: a left click is only asked for at rest, so
+// clicks made during a thrust wait for the next one, while the joystick and Ctrl start it again
+// (play_player.clicks_during_a_thrust_wait_for_rest_and_give_one_more_thrust).
 void thrust(player_tag &p) {
     int pressed = 0;
     if (p.jab == 0.0f) pressed = mouse_hit(mouse_left);
     if (pressed == 0) pressed = joy_hit(joy_button_fire, 0);
     if (pressed == 0) pressed = key_hit(key_left_ctrl);
-    if (pressed != 0) p.jab = -20.0f;
+    if (pressed != 0) p.jab = thrust_start;
     if (p.jab >= 0.0f)
-        p.jhit = 0;
+        p.jab_popped = 0;
     else
-        p.jab += 2.0f;
+        p.jab += thrust_return;
 }
 
 }  // namespace
 
 int player_tag::update() {
+    const mini_game_rules &r = rules();
     x = static_cast<float>(mouse_x());
     y = static_cast<float>(mouse_y());
     confine(*this);
 
-    float s = 0.6f;
-    if (mini_game == mini_saltburst) turn(*this);
-    if (mini_game == mini_bladeburst) {
-        s = 0.8f;
-        thrust(*this);
-    }
+    const bool sword = r.pop == pop_test::thrust;
+    if (r.turn_step != 0.0f) turn(*this, r.turn_step);
+    if (sword) thrust(*this);
 
-    flash_ctr += flash_stp;
-    if (flash_ctr <= 0) {
-        flash_ctr = 0;
-        flash_stp = 5;
+    flash_level += flash_step;
+    if (flash_level <= 0) {
+        flash_level = 0;
+        flash_step = flash_change;
     }
-    if (flash_ctr >= 255) {
-        flash_ctr = 255;
-        flash_stp = -5;
+    if (flash_level >= flash_full) {
+        flash_level = flash_full;
+        flash_step = -flash_change;
     }
 
     set_blend(blend_mask);
-    set_transform(rotation, s, s);
-    if (mini_game == mini_bladeburst) {
+    set_transform(rotation, r.cursor_scale, r.cursor_scale);
+    if (sword) {
         // The sword's handle is the blade's tip, so a thrust moves the picture up and left along the
         // diagonal.
         draw_image(sword_image, x + jab, y + jab, 0);
     } else {
-        set_color(flash_ctr, 30, 30);
+        set_color(flash_level, 30, 30);
         draw_image(sprites, x, y, frame);
     }
     set_color(255, 255, 255);

@@ -7,21 +7,23 @@
 std::int32_t quit_requested = 0;
 std::int32_t exit_cause = exit_none;
 std::int32_t close_waiting = 0;
-std::array<std::string, mini_game_count> mini_game_names;
-std::array<std::string, 11> volume_labels;
-std::array<std::string, 6> menu_labels;
+std::array<std::string, volume_top_step + 1> volume_labels;
+std::array<std::string, menu_rows> menu_labels;
 
 namespace {
 
-// The pause trigger: Space (only queried in play), else joystick button 2 (queried in every state,
-// so a press outside play is consumed and does nothing).
+constexpr int joystick_nudge = 6;  // pixels a frame the pointer moves along a fully deflected axis
+
+// The pause trigger: Space (only queried in play), else joystick button 2. Kept: the button is queried
+// in every state, so a press outside play is consumed and does nothing
+// (frame_loop.pause_trigger_by_screen_space_and_joystick_button_two).
 void pause_trigger() {
     int pressed = 0;
-    if (game_state == screen_play) pressed = key_hit(key_space);
+    if (game_state == screen::play) pressed = key_hit(key_space);
     if (pressed == 0) pressed = joy_hit(joy_button_pause, 0);
-    if (game_state != screen_play || pressed == 0) return;
+    if (game_state != screen::play || pressed == 0) return;
     grab_image(pause_image, 0, 0, 0);  // the field as drawn so far: no heads-up display, no banner
-    enter_menu(screen_pause);
+    enter_menu(screen::pause);
     flush_mouse();
     flush_keys();
     stop_channel(music_channel);
@@ -38,7 +40,6 @@ void reset_game_globals() {
     quit_requested = 0;
     exit_cause = exit_none;
     close_waiting = 0;
-    mini_game_names = {};
     volume_labels = {};
     menu_labels = {};
 }
@@ -47,36 +48,19 @@ void startup_before_splash() {
     reset_game_globals();
     register_embedded_files();
     set_window_title("Saltburst");
-    open_display(640, 480, 32, 60, display_fullscreen);
+    open_display(platform::screen_width, platform::screen_height, 32, 60, display_fullscreen);
     set_auto_image_flags(image_masked | image_filtered | image_dynamic);
 
-    players = {};
-    for (player_tag &p : players) p.round = 1;
-    bubble_list.clear();
-    fx_list.clear();
-    message = message_tag{};
-    lost_kinds = {0, 0, 0};
-    mini_game_names = {"Saltburst!", "Dizzyburst!", "Bladeburst!"};
+    // The globals start as reset_game_globals left them (the lists empty, the banner hidden, the
+    // volumes full), but for these.
+    for (player_tag &p : players) p.round = first_round;
     volume_labels = {"Off", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%"};
     menu_labels = {"Start New Game", "Quit This Game",   "Mini Game: ",
                    "Music Volume: ", "SoundFX Volume: ", "Quit Saltburst!"};
-    bonus_labels = {
-        "x Captain Bonus: ", "x Crew Bonus: ", "x Booty Bonus: ", "x Rum Bonus: ", "x Parrot Bonus: "};
-
-    sword_image = create_image(58, 49, 1);
-    blast_image = create_image(124, 124, 1);
-    pause_image = create_image(640, 480, 1);
-    set_auto_mid_handle(true);
-    sprites = create_image(124, 124, strip_frames);
-    title_image = create_image(424, 90, 1);
-    set_auto_mid_handle(false);
+    create_images();
 
     music_channel = alloc_channel();
-    music_volume = 1.0f;
-    sfx_volume = 1.0f;
-    music_step = 10;
-    sfx_step = 10;
-    joy_count();
+    joy_count();  // enumerates the joysticks once; the count is not kept, the game reads port 0 only
     hide_mouse();
     seed_rnd(millisecs());
     load_assets();
@@ -99,16 +83,16 @@ bool run_frame() {
     draw_background();
     nudge_pointer();
     switch (game_state) {
-        case screen_play:
+        case screen::play:
             play_update();
             break;
-        case screen_pause:
+        case screen::pause:
             pause_screen();
             break;
-        case screen_title:
+        case screen::title:
             menu_screen();
             break;
-        case screen_game_over:
+        case screen::game_over:
             game_over_screen();
             break;
         default:
@@ -135,13 +119,12 @@ bool run_frame() {
 }
 
 void shutdown() {
-    // Points a game earned in its very last frame never reached its best through play; keep them.
-    for (player_tag &p : players) raise_best_score(p);
     if (channel_playing(music_channel)) {
         stop_channel(music_channel);
         delay(500);
     }
-    hiscore_file(1);
+    // Points a game earned in its very last frame never reached its best through play; keep them too.
+    keep_best_scores();
 }
 
 int game_main() {
@@ -163,19 +146,19 @@ int nudge_pointer() {
     int pointer_x = mouse_x();
     int pointer_y = mouse_y();
     if (joy_x(0) == -1.0f) {
-        pointer_x -= 6;
+        pointer_x -= joystick_nudge;
         move_mouse(pointer_x, pointer_y);
     }
     if (joy_x(0) == 1.0f) {
-        pointer_x += 6;
+        pointer_x += joystick_nudge;
         move_mouse(pointer_x, pointer_y);
     }
     if (joy_y(0) == -1.0f) {
-        pointer_y -= 6;
+        pointer_y -= joystick_nudge;
         move_mouse(pointer_x, pointer_y);
     }
     if (joy_y(0) == 1.0f) {
-        pointer_y += 6;
+        pointer_y += joystick_nudge;
         move_mouse(pointer_x, pointer_y);
     }
     return 0;

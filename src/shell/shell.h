@@ -10,6 +10,9 @@
 #include "play/play.h"
 #include "state/state.h"
 
+// The menu's rows, as menu_labels names them.
+constexpr int menu_rows = 6;
+
 // What ended the frame loop, as exit_cause holds it.
 constexpr std::int32_t exit_none = 0;
 constexpr std::int32_t exit_escape = 1;
@@ -19,9 +22,8 @@ constexpr std::int32_t exit_close = 3;
 extern std::int32_t quit_requested;
 extern std::int32_t exit_cause;
 extern std::int32_t close_waiting;  // a close request taken by the splash, for the frame loop to act on
-extern std::array<std::string, mini_game_count> mini_game_names;
-extern std::array<std::string, 11> volume_labels;
-extern std::array<std::string, 6> menu_labels;
+extern std::array<std::string, volume_top_step + 1> volume_labels;
+extern std::array<std::string, menu_rows> menu_labels;
 
 // Puts every global of the game, in every part, back at the value a new process starts with. Start-up
 // calls it first, so a second boot in one process starts exactly as the first did.
@@ -50,8 +52,11 @@ int draw_footer();
 int game_over_screen();
 
 // What the shell's screens share.
+// The menu's rows: the first at this y, the next ones this far apart.
+constexpr int menu_first_row_y = 250;
+constexpr int menu_row_height = 25;
 // Every change into a menu screen puts the pointer on its first row.
-void enter_menu(std::int32_t screen);
+void enter_menu(screen menu);
 // The music on the way back to the title menu: start-up keeps the splash's intro playing, the game-over
 // screen starts it (the music stopped when the game ended), a game left through the menu switches to it.
 enum class title_music { keep, start_intro, switch_to_intro };

@@ -3,17 +3,17 @@
 #include "shell/shell.h"
 
 namespace {
-constexpr int menu_pointer_x = 320;
-constexpr int menu_pointer_y = 265;  // on the first row
+constexpr int menu_pointer_x = screen_centre_x;
+constexpr int menu_pointer_y = menu_first_row_y + 15;  // well inside the first row, so it shows picked
 }  // namespace
 
-void enter_menu(std::int32_t screen) {
-    game_state = screen;
+void enter_menu(screen menu) {
+    game_state = menu;
     move_mouse(menu_pointer_x, menu_pointer_y);
 }
 
 void return_to_title(title_music music) {
-    enter_menu(screen_title);
+    enter_menu(screen::title);
     if (music == title_music::switch_to_intro) stop_channel(music_channel);
     if (music != title_music::keep) play_music(track_intro);
 }

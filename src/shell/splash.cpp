@@ -4,8 +4,9 @@
 
 namespace {
 
-constexpr std::int32_t hold_frames = 330;
-std::int32_t count = 0;  // frames shown at full strength
+constexpr std::int32_t hold_frames = 330;  // the fade begins once the count passes this: 331 full frames
+constexpr float fade_step = 0.01f;         // taken from the alpha each frame after the hold
+std::int32_t count = 0;                    // frames shown at full strength
 float alpha = 1.0f;
 image logo;
 
@@ -24,10 +25,10 @@ bool splash_frame() {
     set_blend(blend_alpha);
     set_alpha(alpha);
     set_color(255, 255, 255);
-    draw_image(logo, 320, 220, 0);
+    draw_image(logo, screen_centre_x, 220, 0);
     set_alpha(1.0f);
     if (alpha == 1.0f) count += 1;
-    if (count > hold_frames) alpha -= 0.01f;
+    if (count > hold_frames) alpha -= fade_step;
     if (alpha < 0) alpha = 0;
     present_frame();
     wait_while_inactive();
@@ -40,6 +41,8 @@ bool splash_frame() {
     return alpha > 0;
 }
 
+// Kept: joystick presses are not flushed, so one made during the splash reaches the title menu
+// (splash.escape_skips_without_ending_the_program_and_keys_are_flushed).
 void splash_end() {
     delay(500);
     flush_keys();

@@ -6,8 +6,10 @@
 #include <type_traits>
 #include <utility>
 
-// printed: part of the state the runner prints; unused: a field the rules never set, always 0.
-enum class field_use { printed, unused };
+// printed: a field of the rules, part of the state the runner prints. kept_for_print: a field no rule reads
+// or writes, always 0, kept because the printed state carries it (and so every golden replay's digest);
+// the soak bot checks that it stays 0.
+enum class field_use { printed, kept_for_print };
 
 // The bytes of the fields a record lists. A record whose list misses a field fails the static_assert
 // beside it (the records hold no padding, so the sizes add up exactly).

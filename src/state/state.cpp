@@ -1,12 +1,12 @@
 // The screen, the chosen mini game and the game-over delay.
 #include "state/state.h"
 
-std::int32_t game_state = 0;
-std::int32_t mini_game = 0;
+screen game_state = screen::start_up;
+mini mini_game = mini::saltburst;
 std::int32_t over_delay = 0;
 
 void reset_state_globals() {
-    game_state = 0;
-    mini_game = mini_saltburst;
+    game_state = screen::start_up;
+    mini_game = mini::saltburst;
     over_delay = 0;
 }

@@ -23,7 +23,7 @@ namespace {
 
 // Generation g of the best scores: g, g + 1, g + 2 in the three mini games.
 void hold_generation(std::int32_t g) {
-    for (int i = 0; i < 3; ++i) players[static_cast<std::size_t>(i)].best_sc = g + i;
+    for (int i = 0; i < 3; ++i) players[static_cast<std::size_t>(i)].best_score = g + i;
 }
 
 // The generation the file holds: -1 when missing, -2 when it is not a whole generation.
@@ -44,8 +44,8 @@ std::int32_t generation_on_disk() {
 // run left.
 [[noreturn]] void writer(int report, std::int32_t at_least) {
     hiscore_file(0);
-    std::int32_t g = players[0].best_sc;
-    if (g < at_least || players[1].best_sc != g + 1 || players[2].best_sc != g + 2) std::_Exit(3);
+    std::int32_t g = players[0].best_score;
+    if (g < at_least || players[1].best_score != g + 1 || players[2].best_score != g + 2) std::_Exit(3);
     for (;;) {
         hold_generation(++g);
         hiscore_file(1);
@@ -114,7 +114,7 @@ int main(int argc, char **argv) {
     // A last run that ends normally: it reads what the kills left and its write lands.
     if (failures == 0) {
         hiscore_file(0);
-        const std::int32_t g = players[0].best_sc;
+        const std::int32_t g = players[0].best_score;
         hold_generation(g + 1);
         hiscore_file(1);
         if (generation_on_disk() != g + 1 || fs::exists("data/hiscore.dat.tmp")) {

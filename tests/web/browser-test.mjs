@@ -1,12 +1,15 @@
 // The browser build in Debian's headless chromium. A first visit on a slow line (the music held back by
-// the test, the play track's first request failing): the cover at once, a click before the game has arrived, the splash with its intro, the title
-// menu held until the play track is here, a few seconds of play, a hidden tab, the pause menu, quitting
-// to the closing page. Then "Play again" as a player who clicks at once: the best score found again, the
-// load figures, and a gamepad as joystick port 0. Writes screenshots and figures.json into OUT.
+// the test, the play track's first request failing): the cover at once, a click before the game has
+// arrived, the splash with its intro, the title menu held until the play track is here, a few seconds of
+// play (no pads without a touch screen), a hidden tab, the browser's own keys left to it, the pause menu,
+// quitting to the closing page. Then "Play again" as a player who clicks at once: the best score found
+// again, the load figures, and a gamepad as joystick port 0. Writes screenshots and figures.json into OUT.
 //   node tests/web/browser-test.mjs URL OUT
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+
+import {pace} from './pace.mjs';
 
 const [url, out] = process.argv.slice(2);
 fs.mkdirSync(out, {recursive: true});
@@ -17,15 +20,6 @@ const check = (ok, what) => {
   else ++failures;
 };
 const ms = (n) => new Promise((r) => setTimeout(r, n));
-
-// The frame pace of a run of animation-frame times: gaps p50 and p99, and the frames a 60 Hz pace missed.
-const pace = (times) => {
-  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
-  const at = (p) => gaps[Math.min(gaps.length - 1, Math.floor(p * gaps.length))];
-  const dropped = gaps.reduce((n, g) => n + Math.max(0, Math.round(g / (1000 / 60)) - 1), 0);
-  return {gap_p50_ms: +at(0.5).toFixed(2), gap_p99_ms: +at(0.99).toFixed(2), dropped: dropped,
-    of_frames: gaps.length + dropped};
-};
 
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -44,6 +38,8 @@ try {
   });
   await page.setViewport({width: 640, height: 480, deviceScaleFactor: 1});
   await page.setCacheEnabled(false);
+  // Every load from the network, for its figures: the offline copy's are the phone test's.
+  await page.setBypassServiceWorker(true);
   // A gamepad the test plugs in and works: window.sbTestPad, in the browser's standard mapping.
   await page.evaluateOnNewDocument(() => {
     window.sbTestPad = null;
@@ -157,6 +153,7 @@ try {
     if (i % 3 === 0) await waitFrames(1);
   }
   await shot('play');
+  check(!(await shown('#pad-left')) && !(await shown('#pad-pause')), 'without a touch screen the page shows no pads');
   const playTimes = await page.evaluate((s) => Module.sbFrameTimes.slice(s), start);
   check(playTimes.length > 60, 'play ran frame after frame');
   figures.play_pace = pace(playTimes);
@@ -190,6 +187,21 @@ try {
     `back from hiding, the game goes on without the missed frames (gaps ${gaps.map((g) => g.toFixed(0))})`);
   check(back.state === 'running', 'back from hiding, the sound plays again');
 
+  // The browser keeps its own keys (Tab, and shortcuts held with Ctrl or Meta); the game keeps the rest,
+  // Ctrl and Alt on their own among them, and Space and Escape even with Ctrl held (here
+  // Ctrl+Space opens the pause menu).
+  const keys = await page.evaluate(() => [
+    ['Tab', {}, false], ['KeyR', {ctrlKey: true}, false], ['Equal', {ctrlKey: true}, false],
+    ['Minus', {ctrlKey: true}, false], ['KeyF', {metaKey: true}, false], ['KeyL', {ctrlKey: true}, false],
+    ['ControlLeft', {ctrlKey: true}, true], ['AltLeft', {altKey: true}, true], ['Space', {ctrlKey: true}, true],
+    ['KeyR', {}, true], ['ArrowLeft', {altKey: true}, true], ['Backspace', {}, true],
+  ].map(([code, mods, game]) => {
+    const e = new KeyboardEvent('keydown', {code: code, cancelable: true, ...mods});
+    window.dispatchEvent(e);
+    window.dispatchEvent(new KeyboardEvent('keyup', {code: code, cancelable: true, ...mods}));
+    return e.defaultPrevented === game ? '' : `${JSON.stringify(mods)} ${code}`;
+  }).filter((k) => k));
+  check(keys.length === 0, `the browser's own shortcuts and Tab pass, every other key is the game's (${keys})`);
   await page.keyboard.press('Space');
   await waitFrames(10);
   await shot('pause');

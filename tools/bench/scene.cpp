@@ -14,13 +14,16 @@ namespace {
 
 // Everything a play frame reads or changes besides the platform's own state.
 struct scene_copy {
-    std::array<player_tag, mini_game_count> players;
+    per_mini_game<player_tag> players;
     std::list<bubble_tag> bubbles;
     std::list<specialfx_tag> fx;
     message_tag banner;
     std::int32_t spawn_interval = 0, spawn_timer = 0, freeze_timer = 0, keg_blast = 0, target_set = 0;
-    std::int32_t chain_kind = 0, chain_count = 0, game_state = 0, mini_game = 0, over_delay = 0;
-    std::array<std::int32_t, 3> lost_kinds{};
+    std::int32_t chain_kind = 0, chain_count = 0;
+    screen game_state = screen::start_up;
+    mini mini_game = mini::saltburst;
+    std::int32_t over_delay = 0;
+    std::array<std::int32_t, marooned_limit> lost_kinds{};
 };
 
 scene_copy kept;
@@ -31,9 +34,9 @@ constexpr int pointer_x = 320, pointer_y = 400;  // below every bubble: the swor
 // Advances an effect sprite by `frames` of its own steps, as its updates would, without drawing it.
 void age(specialfx_tag &fx, int frames) {
     for (int i = 0; i < frames; ++i) {
-        fx.scale += fx.sstp;
-        fx.rotation += fx.rstp;
-        fx.alpha -= fx.astp;
+        fx.scale += fx.scale_step;
+        fx.rotation += fx.rotation_step;
+        fx.alpha -= fx.alpha_step;
     }
 }
 
@@ -47,16 +50,16 @@ void boot_headless_game() {
 }
 
 void make_heavy_scene() {
-    mini_game = mini_bladeburst;
+    mini_game = mini::bladeburst;
     player_tag::reset();
-    game_state = screen_play;
+    game_state = screen::play;
     seed_rnd(scene_seed);
 
-    player_tag &p = players[mini_bladeburst];
+    player_tag &p = players[mini::bladeburst];
     p.round = 9;
     p.goal = 14;
     p.score = 48210;
-    p.best_sc = 61350;
+    p.best_score = 61350;
     p.marooned = 2;
     lost_kinds = {item_captain, item_parrot, 0};
     chain_kind = item_crewman;
@@ -74,12 +77,12 @@ void make_heavy_scene() {
             bubble_tag b;
             b.x = start + 80.0f * i;
             b.y = -60.0f + 70.0f * row;
-            b.roton = (row + i) % 3 == 0 ? 0 : 1;
+            b.spinning = (row + i) % 3 == 0 ? 0 : 1;
             b.frame = item_captain + (row * 5 + i) % (strip_frames - item_captain);  // each kind in turn
             b.rotation = rnd(0.0f, 360.0f);
-            b.bubrot = 5 * (row * 37 + i * 11);
-            b.xoffs = rnd(-40.0f, 40.0f);
-            b.xstp = i % 2 == 0 ? 0.5f : -0.5f;
+            b.ring_rotation = 5 * (row * 37 + i * 11);
+            b.wobble = rnd(-40.0f, 40.0f);
+            b.wobble_step = i % 2 == 0 ? 0.5f : -0.5f;
             bubble_list.push_back(b);
         }
     }
@@ -111,13 +114,13 @@ void make_heavy_scene() {
     }
 
     // The banner a few frames into its swell.
-    message.new_msg("Round 9 Complete!", cue_silent);
+    message.new_msg("Round 9 Complete!", cue::silent);
     for (int i = 0; i < 8; ++i) message.update();
 
     p.x = pointer_x;
     p.y = pointer_y;
     p.jab = 0;
-    p.jhit = 0;
+    p.jab_popped = 0;
     platform::input_mouse_position(pointer_x, pointer_y);
     platform::draw_log().clear();
     platform::audio_log().clear();

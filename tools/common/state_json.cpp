@@ -91,9 +91,10 @@ std::string state_printer::line(int frame, bool in_loop) {
     const auto number = [](auto v) { return json_number(v); };
     json_object o;
     o.add("frame", json_number(frame)).add("phase", json_string(in_loop ? "loop" : "splash"));
-    o.add("game_state", json_number(game_state)).add("mini_game", json_number(mini_game));
+    o.add("game_state", json_number(static_cast<std::int32_t>(game_state)))
+        .add("mini_game", json_number(static_cast<std::int32_t>(mini_game)));
     o.add("player", record_json(players[mini_game]));
-    o.add("best", list_of(players, [](const player_tag &q) { return json_number(q.best_sc); }));
+    o.add("best", list_of(players, [](const player_tag &q) { return json_number(q.best_score); }));
     o.add("bubbles", list_of(bubble_list, [](const bubble_tag &b) { return record_json(b); }));
     o.add("fx", list_of(fx_list, [](const specialfx_tag &f) { return record_json(f); }));
     o.add("message", record_json(message));

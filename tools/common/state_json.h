@@ -24,12 +24,11 @@ class json_object {
     std::string text_;
 };
 
-// A record as a JSON object of the fields it lists as printed, in the order it lists them.
+// A record as a JSON object of the fields it lists, in the order it lists them.
 template <class Record>
 std::string record_json(const Record &r) {
     json_object o;
-    Record::list_fields([&](const char *name, auto member, field_use use) {
-        if (use != field_use::printed) return;
+    Record::list_fields([&](const char *name, auto member, field_use) {
         const auto &value = r.*member;
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, std::string>)
             o.add(name, json_string(value));

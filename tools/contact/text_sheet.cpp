@@ -76,7 +76,7 @@ panel take(F draw) {
 void set_player() {
     for (player_tag &p : players) {
         p.score = 0;
-        p.best_sc = 1980;
+        p.best_score = 1980;
         p.round = 10;
         p.goal = 10;
         p.marooned = 0;
@@ -86,21 +86,31 @@ void set_player() {
 // The banner as its update draws it while holding, at a chosen scale and top edge.
 void banner(const std::string &text, float scale, float y) {
     message.enable = 1;
-    message.mode = 0;
+    message.growing = 0;
     message.counter = 50;
     message.alpha = 1;
-    message.rotation = 0;
     message.scale = scale;
     message.y = y;
-    message.msg = text;
+    message.text = text;
     message.update();
 }
 
 std::vector<std::string> banner_texts() {
-    return {"Marooned! -250 pts",           "Booty Penalty -500 pts",       "Rum Penalty -250 pts",
-            "Keg Penalty -100 pts",         "Time Penalty -100 pts",        "3" + bonus_labels[0] + "1500",
-            "4" + bonus_labels[1] + "1000", "2" + bonus_labels[2] + "2000", "5" + bonus_labels[3] + "750",
-            "6" + bonus_labels[4] + "450",  "Powder Keg Bonus: 800 pts",    "New Best Score!",
+    const auto chain = [](std::int32_t kind) {
+        return std::string(item_kinds[static_cast<std::size_t>(kind)].chain_label);
+    };
+    return {"Marooned! -250 pts",
+            "Booty Penalty -500 pts",
+            "Rum Penalty -250 pts",
+            "Keg Penalty -100 pts",
+            "Time Penalty -100 pts",
+            "3" + chain(item_captain) + "1500",
+            "4" + chain(item_crewman) + "1000",
+            "2" + chain(item_chest) + "2000",
+            "5" + chain(item_rum) + "750",
+            "6" + chain(item_parrot) + "450",
+            "Powder Keg Bonus: 800 pts",
+            "New Best Score!",
             "Excellent! - Round: 10"};
 }
 
@@ -126,8 +136,8 @@ std::vector<panel> draw_panels() {
     move_mouse(600, 215);  // no row picked, the sword clear of the texts
     flush_mouse();
 
-    game_state = 4;
-    mini_game = 0;
+    game_state = screen::title;
+    mini_game = mini::saltburst;
     music_step = 10;
     sfx_step = 10;
     panels.push_back(take([] {
@@ -135,8 +145,8 @@ std::vector<panel> draw_panels() {
         draw_hud();
     }));
 
-    game_state = 3;
-    mini_game = 1;
+    game_state = screen::pause;
+    mini_game = mini::dizzyburst;
     music_step = 0;
     sfx_step = 7;
     panels.push_back(take([] {
@@ -144,17 +154,17 @@ std::vector<panel> draw_panels() {
         pause_screen();
         draw_hud();
     }));
-    mini_game = 2;
+    mini_game = mini::bladeburst;
     panels.push_back(take([] {
-        game_state = 4;
+        game_state = screen::title;
         menu_screen();
         draw_hud();
     }));
-    mini_game = 0;
+    mini_game = mini::saltburst;
     music_step = 10;
     sfx_step = 10;
 
-    game_state = 2;
+    game_state = screen::play;
     chain_kind = 3;
     chain_count = 3;
     players[0].marooned = 2;
@@ -174,7 +184,7 @@ std::vector<panel> draw_panels() {
                 banner(texts[i], 2, 6 + 94 * static_cast<float>(i - first));
         }));
 
-    game_state = 5;
+    game_state = screen::game_over;
     over_delay = 0;
     players[0].marooned = 3;
     lost_kinds = {2, 4, 7};

@@ -134,17 +134,17 @@ class bot {
         }
         rare_things();
         switch (game_state) {
-            case 2:
+            case screen::play:
                 play();
                 break;
-            case 3:
+            case screen::pause:
                 if (chance(0.03)) menu_click(pick({70, 20, 3, 4, 3, 0}));
                 if (chance(0.005)) send({kind::joy_button, 2, -1});
                 break;
-            case 4:
+            case screen::title:
                 if (chance(0.04)) menu_click(pick({40, 5, 35, 8, 8, 1}));
                 break;
-            case 5:
+            case screen::game_over:
                 if (chance(0.02)) send({kind::mouse_button, chance(0.5) ? mouse_left : mouse_right, -1});
                 if (chance(0.005)) send({kind::joy_button, 0, -1});
                 break;
@@ -223,20 +223,22 @@ class bot {
 class checker {
   public:
     std::string check() {
-        if (game_state < screen_play || game_state > screen_game_over)
-            return "game_state " + std::to_string(game_state);
+        if (game_state < screen::play || game_state > screen::game_over)
+            return "game_state " + std::to_string(static_cast<int>(game_state));
         if (chain_kind != no_chain && !item_info(chain_kind).chains)
             return "chain_kind " + std::to_string(chain_kind);
         for (int i = 0; i < mini_game_count; ++i) {
             const player_tag &p = players[static_cast<std::size_t>(i)];
             const std::string who = "players[" + std::to_string(i) + "].";
-            if (p.marooned < 0 || p.marooned > 3) return who + "marooned " + std::to_string(p.marooned);
+            if (p.marooned < 0 || p.marooned > marooned_limit)
+                return who + "marooned " + std::to_string(p.marooned);
             if (p.score < 0) return who + "score " + std::to_string(p.score);
-            if (p.best_sc < best_[i])
+            if (p.best_score < best_[i])
                 return who + "best_sc fell from " + std::to_string(best_[i]) + " to " +
-                       std::to_string(p.best_sc);
-            best_[i] = p.best_sc;
+                       std::to_string(p.best_score);
+            best_[i] = p.best_score;
             if (!floats_finite(p)) return who + "a float is not finite";
+            if (!kept_fields_zero(p)) return who + "a field no rule uses is not 0";
         }
         if (bubble_list.size() > max_bubbles)
             return "bubble_list holds " + std::to_string(bubble_list.size());
@@ -249,14 +251,15 @@ class checker {
             if (!floats_finite(f)) return "an effect sprite's float is not finite";
         if (!floats_finite(message) || !std::isfinite(music_volume) || !std::isfinite(sfx_volume))
             return "a float of the banner or the volumes is not finite";
+        if (!kept_fields_zero(message)) return "a field of the banner no rule uses is not 0";
         // The music plays on every screen but the game over, which the third marooned character silences.
-        const bool should_play = game_state != screen_game_over;
+        const bool should_play = game_state != screen::game_over;
         if (channel_playing(music_channel) != should_play)
             return std::string("music ") + (should_play ? "silent" : "playing") + " in game_state " +
-                   std::to_string(game_state);
+                   std::to_string(static_cast<int>(game_state));
         return "";
     }
-    void start() { best_ = {players[0].best_sc, players[1].best_sc, players[2].best_sc}; }
+    void start() { best_ = {players[0].best_score, players[1].best_score, players[2].best_score}; }
 
     static constexpr std::size_t max_bubbles = 100, max_fx = 2000;
     std::size_t most_bubbles = 0, most_fx = 0;
@@ -269,6 +272,16 @@ class checker {
         Record::list_fields([&](const char *, auto member, field_use) {
             if constexpr (std::is_same_v<std::remove_cvref_t<decltype(r.*member)>, float>)
                 ok = ok && std::isfinite(r.*member);
+        });
+        return ok;
+    }
+    // The fields a record keeps only for the printed state: no rule may change them from 0.
+    template <class Record>
+    static bool kept_fields_zero(const Record &r) {
+        bool ok = true;
+        Record::list_fields([&](const char *, auto member, field_use use) {
+            using type = std::remove_cvref_t<decltype(r.*member)>;
+            if (use == field_use::kept_for_print) ok = ok && r.*member == type{};
         });
         return ok;
     }
@@ -305,7 +318,7 @@ int main(int argc, char **argv) {
         std::unique_ptr<bot> player;
         platform::headless *backend = nullptr;
         bool in_loop = false, closing = false;
-        int last_state = 0;
+        screen last_state = screen::start_up;
         std::string violation;
         int violation_frame = 0;
         tools::replay_hooks hooks;
@@ -322,8 +335,9 @@ int main(int argc, char **argv) {
             if (in_loop && violation.empty()) {
                 violation = check.check();
                 violation_frame = frame;
-                ++frames_in_state[static_cast<std::size_t>(std::clamp(game_state, 0, 5))];
-                if (game_state == 2 && last_state == 4) ++games_of[static_cast<std::size_t>(mini_game)];
+                ++frames_in_state[static_cast<std::size_t>(std::clamp(static_cast<int>(game_state), 0, 5))];
+                if (game_state == screen::play && last_state == screen::title)
+                    ++games_of[static_cast<std::size_t>(mini_game)];
                 last_state = game_state;
             }
             if (violation.empty())
@@ -341,7 +355,7 @@ int main(int argc, char **argv) {
             for (const player_tag &p : players)
                 for (int i = 0; i < 4; ++i)
                     expected.push_back(
-                        static_cast<unsigned char>(static_cast<std::uint32_t>(p.best_sc) >> (8 * i)));
+                        static_cast<unsigned char>(static_cast<std::uint32_t>(p.best_score) >> (8 * i)));
             if (file_bytes(dir.path() / "data" / "hiscore.dat") != expected) {
                 violation = "the best-score file does not hold the best scores at exit";
                 violation_frame = counts.presented;

@@ -26,9 +26,6 @@ struct file_identity {
 // The identity of the file at the host path; none when nothing is there.
 std::optional<file_identity> identify_file(const std::string &host_path);
 
-constexpr int screen_width = 640;
-constexpr int screen_height = 480;
-
 // The picture the game draws into, 0xAARRGGBB per pixel (the alpha byte is kept at 0xFF).
 struct frame_buffer {
     int width = screen_width;

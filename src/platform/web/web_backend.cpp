@@ -1,6 +1,7 @@
-// The browser backend: the software rasterizer's picture shown through a WebGL texture, frames paced
-// by requestAnimationFrame, DOM and Gamepad input, the mixer fed to Web Audio at the device's rate,
-// and the best-score file kept in IndexedDB. The JavaScript half lives in web_pre.js.
+// The browser backend: the software rasterizer's picture handed to the page (WebGL or a 2D canvas),
+// frames paced by requestAnimationFrame, DOM, touch and Gamepad input, the mixer fed to Web Audio at the
+// device's rate, and the best-score file kept in the browser's storage. The JavaScript half lives in
+// web_pre.js.
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -109,35 +110,7 @@ class web final : public backend {
         return sb_hidden() != 0;
     }
 
-    bool close_requested() override { return std::exchange(close_, false); }
-    std::int64_t millisecs() override { return static_cast<std::int64_t>(sb_now()); }
-    void delay(int milliseconds) override {
-        if (stepped_)
-            owed_ms_ += milliseconds;
-        else
-            emscripten_sleep(static_cast<unsigned>(milliseconds));
-    }
-    void warp_pointer(int, int) override {}  // a page may not move the pointer; the game's copy moves
-    void hide_pointer() override {}          // the page hides it over the canvas
-    int joy_count() override { return sb_gamepads(); }
-
-    void end_program() override {
-        sb_sync_saves();
-        sb_show_end();
-        if (!stepped_) emscripten_force_exit(0);
-    }
-
-  private:
-    // The pad on port 0 was pulled out: the axes at rest, no button held and no press left over.
-    static void release_joystick() {
-        for (int b = 0; b < joy_buttons; ++b) {
-            input_joy_button(b, false);
-            joy_hit(b, 0);
-        }
-        input_joy_axis(0, 0.0f);
-        input_joy_axis(1, 0.0f);
-    }
-
+    // Feeds the game's input with what the page has queued since it was last asked.
     void take_events() {
         std::array<int, 3> e{};
         while (sb_next_event(e.data()) != 0) {
@@ -169,6 +142,42 @@ class web final : public backend {
         }
     }
 
+    void discard_presses() {
+        take_events();
+        flush_keys();
+        flush_mouse();
+        for (int b = 0; b < joy_buttons; ++b) joy_hit(b, 0);
+    }
+
+    bool close_requested() override { return std::exchange(close_, false); }
+    std::int64_t millisecs() override { return static_cast<std::int64_t>(sb_now()); }
+    void delay(int milliseconds) override {
+        if (stepped_)
+            owed_ms_ += milliseconds;
+        else
+            emscripten_sleep(static_cast<unsigned>(milliseconds));
+    }
+    void warp_pointer(int, int) override {}  // a page may not move the pointer; the game's copy moves
+    void hide_pointer() override {}          // the page hides it over the canvas
+    int joy_count() override { return sb_gamepads(); }
+
+    void end_program() override {
+        sb_sync_saves();
+        sb_show_end();
+        if (!stepped_) emscripten_force_exit(0);
+    }
+
+  private:
+    // The pad on port 0 was pulled out: the axes at rest, no button held and no press left over.
+    static void release_joystick() {
+        for (int b = 0; b < joy_buttons; ++b) {
+            input_joy_button(b, false);
+            joy_hit(b, 0);
+        }
+        input_joy_axis(0, 0.0f);
+        input_joy_axis(1, 0.0f);
+    }
+
     bool stepped_ = false;
     double owed_ms_ = 0;
     bool close_ = false;
@@ -188,7 +197,13 @@ void install_web_backend(bool stepped) {
     install_backend(std::move(b));
 }
 
-bool frame_due(double time) { return sb_tick(time) != 0; }
+bool frame_due(double time) {
+    if (sb_tick(time) == 0) return false;
+    // The page's events arrive between animation frames, never during one: taken in now, the frame
+    // about to run sees them, as a desktop frame sees what its present took in after the wait.
+    if (installed_web != nullptr) installed_web->take_events();
+    return true;
+}
 
 void frame_done() { sb_tick_done(); }
 
@@ -199,6 +214,12 @@ void top_up_audio() {
 bool play_track_ready() { return sb_music_ready("play") != 0; }
 
 void wait_for_play_track() { sb_wait_play_track(); }
+
+void discard_presses() {
+    if (installed_web != nullptr) installed_web->discard_presses();
+}
+
+void sync_saves() { sb_sync_saves(); }
 
 double take_owed_delay_ms() {
     if (installed_web == nullptr) return 0;

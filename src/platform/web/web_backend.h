@@ -9,8 +9,8 @@ namespace platform {
 void install_web_backend(bool stepped);
 
 // For the stepped main routine, called from each animation frame: whether this one is the next game
-// frame's (60 a second on any display, no catch-up), the end of that frame's work, and the time the
-// game asked to wait during it (delay() does not block there).
+// frame's (60 a second on any display, no catch-up; if so the page's input is taken in for it), the end
+// of that frame's work, and the time the game asked to wait during it (delay() does not block there).
 bool frame_due(double time);
 void frame_done();
 double take_owed_delay_ms();
@@ -23,5 +23,14 @@ void top_up_audio();
 // it has arrived (if not, the page says it is loading), and, for the Asyncify loop, a wait until it has.
 bool play_track_ready();
 void wait_for_play_track();
+
+// Takes in what the page has queued and drops its presses (keys, mouse and joystick buttons), keeping
+// where the pointer is and what is held: for a screen that opens after a wait, which the player's clicks
+// during the wait must not act on.
+void discard_presses();
+
+// The page's best scores are kept in the browser's storage at once: after the game has written them
+// while the page is hidden or closing.
+void sync_saves();
 
 }  // namespace platform

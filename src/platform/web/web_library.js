@@ -34,20 +34,20 @@ mergeInto(LibraryManager.library, {
   },
   sb_audio_wanted: function() {
     const a = Module.sbAudio;
-    return a ? Math.max(0, a.target - a.count) : 0;
+    return a ? Math.max(0, a.target - a.queued()) : 0;
   },
   sb_audio_push: function(stereo, frames) {
     const a = Module.sbAudio;
     if (!a) return;
     const f = HEAPF32.subarray(stereo >> 2, (stereo >> 2) + 2 * frames);
+    const left = new Float32Array(frames), right = new Float32Array(frames);
     let peak = a.peak;
-    for (let i = 0; i < frames && a.count < a.size; ++i) {
-      const at = (a.read + a.count) % a.size;
-      a.left[at] = f[2 * i];
-      a.right[at] = f[2 * i + 1];
-      peak = Math.max(peak, Math.abs(f[2 * i]), Math.abs(f[2 * i + 1]));
-      ++a.count;
+    for (let i = 0; i < frames; ++i) {
+      left[i] = f[2 * i];
+      right[i] = f[2 * i + 1];
+      peak = Math.max(peak, Math.abs(left[i]), Math.abs(right[i]));
     }
+    a.push(left, right);
     // What the game has sounded so far, for the page's tests.
     a.pushed += frames;
     a.peak = peak;

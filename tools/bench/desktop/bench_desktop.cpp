@@ -297,15 +297,15 @@ std::vector<double> fixed_work_cpu(int samples) {
 }
 
 // A frame's screen in one letter: play, pause, title menu, game over.
-const char *screen_letter(std::int32_t screen) {
-    switch (screen) {
-        case screen_play:
+const char *screen_letter(screen shown) {
+    switch (shown) {
+        case screen::play:
             return "p";
-        case screen_pause:
+        case screen::pause:
             return "z";
-        case screen_title:
+        case screen::title:
             return "t";
-        case screen_game_over:
+        case screen::game_over:
             return "g";
         default:
             return "?";
@@ -332,7 +332,7 @@ void whole_games_section(const fs::path &scripts) {
         }
         std::vector<std::vector<double>> cpu_runs;
         std::vector<double> wall;
-        std::vector<std::int32_t> screens;  // the screen each frame ended on
+        std::vector<screen> screens;  // the screen each frame ended on
         for (int run = 0; run < runs; ++run) {
             std::string error;
             auto screen = platform::sdl::hidden_gl_screen::open(error);

@@ -5,11 +5,13 @@
 namespace {
 
 struct banner_state {
-    int enable, mode, counter;
+    int enable, growing, counter;
     float alpha, scale;
 };
 
-banner_state now() { return {message.enable, message.mode, message.counter, message.alpha, message.scale}; }
+banner_state now() {
+    return {message.enable, message.growing, message.counter, message.alpha, message.scale};
+}
 
 // The banner's texts: the only ones drawn with their top edge at 250 (and the shadow's at 252).
 std::vector<platform::draw_record> texts(game &g) {
@@ -21,9 +23,9 @@ std::vector<platform::draw_record> texts(game &g) {
 
 }  // namespace
 
-TEST(banner_message, a_message_swells_holds_and_fades_over_131_play_frames) {
-    scene s(mini_bladeburst);
-    message.new_msg("Ahoy", cue_silent);
+TEST(feedback_banner, a_message_swells_holds_and_fades_over_131_play_frames) {
+    scene s(mini::bladeburst);
+    message.new_msg("Ahoy", cue::silent);
     std::vector<banner_state> seen;
     for (int i = 0; i < 132; ++i) {
         s.g.frame();
@@ -34,9 +36,9 @@ TEST(banner_message, a_message_swells_holds_and_fades_over_131_play_frames) {
     EXPECT_FLOAT_EQ(at(1).alpha, 0.14f);
     EXPECT_LT(at(22).alpha, 1.0f);
     EXPECT_EQ(at(23).alpha, 1.0f);
-    EXPECT_EQ(at(25).mode, 1) << "scale still just above 1 after 25 updates";
+    EXPECT_EQ(at(25).growing, 1) << "scale still just above 1 after 25 updates";
     EXPECT_GT(at(25).scale, 1.0f);
-    EXPECT_EQ(at(26).mode, 0);
+    EXPECT_EQ(at(26).growing, 0);
     EXPECT_EQ(at(26).scale, 1.0f);
     EXPECT_EQ(at(26).counter, 80);
     EXPECT_EQ(at(27).counter, 79);
@@ -56,18 +58,18 @@ TEST(banner_message, a_message_swells_holds_and_fades_over_131_play_frames) {
     EXPECT_EQ(drawn.back().alpha, 0.0f);
 }
 
-TEST(banner_message, a_post_restarts_the_animation_from_any_phase) {
+TEST(feedback_banner, a_post_restarts_the_animation_from_any_phase) {
     for (int after : {10, 60, 120}) {
         SCOPED_TRACE(after);
-        scene s(mini_saltburst);
-        message.new_msg("first", cue_silent);
+        scene s(mini::saltburst);
+        message.new_msg("first", cue::silent);
         s.g.frames(after);
         message.x = 123;
         const int counter = message.counter;
-        message.new_msg("second", cue_silent);
-        EXPECT_EQ(message.msg, "second");
+        message.new_msg("second", cue::silent);
+        EXPECT_EQ(message.text, "second");
         EXPECT_EQ(message.enable, 1);
-        EXPECT_EQ(message.mode, 1);
+        EXPECT_EQ(message.growing, 1);
         EXPECT_EQ(message.scale, 2.0f);
         EXPECT_EQ(message.alpha, 0.1f);
         EXPECT_EQ(message.y, 250.0f);
@@ -78,11 +80,11 @@ TEST(banner_message, a_post_restarts_the_animation_from_any_phase) {
     }
 }
 
-TEST(banner_message, outside_play_the_banner_is_frozen_and_hidden) {
-    for (int state : {screen_pause, screen_title, screen_game_over}) {
+TEST(feedback_banner, outside_play_the_banner_is_frozen_and_hidden) {
+    for (screen state : {screen::pause, screen::title, screen::game_over}) {
         SCOPED_TRACE(state);
-        scene s(mini_saltburst);
-        message.new_msg("Marooned! -250 pts", cue_silent);
+        scene s(mini::saltburst);
+        message.new_msg("Marooned! -250 pts", cue::silent);
         s.g.frames(40);
         const banner_state before = now();
         game_state = state;
@@ -93,40 +95,40 @@ TEST(banner_message, outside_play_the_banner_is_frozen_and_hidden) {
         EXPECT_EQ(message.counter, before.counter);
         EXPECT_EQ(message.alpha, before.alpha);
         EXPECT_EQ(message.enable, 1);
-        game_state = screen_play;
+        game_state = screen::play;
         s.g.frame();
         EXPECT_EQ(message.counter, before.counter - 1);
     }
 }
 
-TEST(banner_message, reset_hides_the_banner_and_keeps_the_rest) {
-    scene s(mini_saltburst);
-    message.new_msg("Excellent! - Round: 2", cue_silent);
+TEST(feedback_banner, reset_hides_the_banner_and_keeps_the_rest) {
+    scene s(mini::saltburst);
+    message.new_msg("Excellent! - Round: 2", cue::silent);
     s.g.frames(50);
     const banner_state before = now();
     player_tag::reset();
     EXPECT_EQ(message.enable, 0);
-    EXPECT_EQ(message.msg, "Excellent! - Round: 2");
+    EXPECT_EQ(message.text, "Excellent! - Round: 2");
     EXPECT_EQ(message.counter, before.counter);
     EXPECT_EQ(message.alpha, before.alpha);
 }
 
-TEST(banner_message, each_post_plays_the_sound_of_its_cue) {
+TEST(feedback_banner, each_post_plays_the_sound_of_its_cue) {
     struct {
-        int cue;
+        cue sound_cue;
         const char *sound;  // nullptr: silent
     } cases[] = {
-        {cue_silent, nullptr},
-        {cue_bonus, "data\\getbonus.ogg"},
-        {cue_round, "data\\newround.ogg"},
-        {cue_marooned, "data\\marooned.ogg"},
-        {cue_marooned + 1, nullptr},
-        {cue_silent - 1, nullptr},
+        {cue::silent, nullptr},
+        {cue::bonus, "data\\getbonus.ogg"},
+        {cue::round, "data\\newround.ogg"},
+        {cue::marooned, "data\\marooned.ogg"},
+        {static_cast<cue>(4), nullptr},
+        {static_cast<cue>(-1), nullptr},
     };
     for (auto c : cases) {
-        SCOPED_TRACE(c.cue);
-        scene s(mini_saltburst);
-        message.new_msg("", c.cue);
+        SCOPED_TRACE(static_cast<int>(c.sound_cue));
+        scene s(mini::saltburst);
+        message.new_msg("", c.sound_cue);
         int cues = 0;
         for (const auto &r : s.g.sounds())
             if (r.op == "cue") {
@@ -137,19 +139,19 @@ TEST(banner_message, each_post_plays_the_sound_of_its_cue) {
         EXPECT_EQ(message.enable, 1) << "the banner shows whatever the cue";
     }
     // Several posts in one frame: the last text stays, every post plays its own sound.
-    scene s(mini_saltburst);
-    message.new_msg("one", cue_bonus);
-    message.new_msg("two", cue_round);
-    message.new_msg("three", cue_marooned);
-    EXPECT_EQ(message.msg, "three");
+    scene s(mini::saltburst);
+    message.new_msg("one", cue::bonus);
+    message.new_msg("two", cue::round);
+    message.new_msg("three", cue::marooned);
+    EXPECT_EQ(message.text, "three");
     EXPECT_EQ(s.cues(bonus_sound) + s.cues(round_sound) + s.cues(marooned_sound), 3);
 }
 
-TEST(banner_message, drawn_centred_on_320_with_a_shadow_two_pixels_off) {
+TEST(feedback_banner, drawn_centred_on_320_with_a_shadow_two_pixels_off) {
     for (const char *text : {"New Best Score!", ""}) {
         SCOPED_TRACE(text);
-        scene s(mini_bladeburst);
-        message.new_msg(text, cue_silent);
+        scene s(mini::bladeburst);
+        message.new_msg(text, cue::silent);
         s.g.frame();
         const float want_x = 320.0f - static_cast<float>(text_width(text)) * message.scale / 2.0f;
         EXPECT_EQ(message.x, want_x);

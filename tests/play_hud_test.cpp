@@ -19,13 +19,13 @@ std::vector<platform::draw_record> sprite_draws_at_y(game &g, float y) {
 
 }  // namespace
 
-TEST(hud, top_line_keeps_its_alignment_for_any_length_of_number) {
+TEST(play_hud, top_line_keeps_its_alignment_for_any_length_of_number) {
     for (int value : {0, 7, 123456789, -45}) {
         SCOPED_TRACE(value);
         game g;
-        players[mini_saltburst].score = value;
-        players[mini_saltburst].best_sc = value;
-        players[mini_saltburst].round = value;
+        players[mini::saltburst].score = value;
+        players[mini::saltburst].best_score = value;
+        players[mini::saltburst].round = value;
         g.clear_logs();
         g.frame();
         const auto score = texts_starting(g, "Score: ");
@@ -48,20 +48,21 @@ TEST(hud, top_line_keeps_its_alignment_for_any_length_of_number) {
     }
 }
 
-TEST(hud, goal_chain_and_marooned_only_outside_the_menus) {
+TEST(play_hud, goal_chain_and_marooned_only_outside_the_menus) {
     struct {
-        int state;
+        screen state;
         bool lower_parts;
-    } cases[] = {{screen_play, true}, {screen_pause, false}, {screen_title, false}, {screen_game_over, true}};
+    } cases[] = {
+        {screen::play, true}, {screen::pause, false}, {screen::title, false}, {screen::game_over, true}};
     for (auto [state, lower] : cases) {
         SCOPED_TRACE(state);
         game g;
-        g.start_play(mini_saltburst);
+        g.start_play(mini::saltburst);
         game_state = state;
         over_delay = 200;
         chain_kind = item_crewman;
         chain_count = 2;
-        players[mini_saltburst].marooned = 1;
+        players[mini::saltburst].marooned = 1;
         lost_kinds = {item_parrot, 0, 0};
         g.clear_logs();
         draw_hud();
@@ -71,11 +72,11 @@ TEST(hud, goal_chain_and_marooned_only_outside_the_menus) {
     }
 }
 
-TEST(hud, goal_is_right_aligned_at_632) {
+TEST(play_hud, goal_is_right_aligned_at_632) {
     for (int goal : {10, 1234567}) {
         game g;
-        g.start_play(mini_saltburst);
-        players[mini_saltburst].goal = goal;
+        g.start_play(mini::saltburst);
+        players[mini::saltburst].goal = goal;
         g.clear_logs();
         draw_hud();
         const auto drawn = texts_starting(g, "Goal x");
@@ -88,7 +89,7 @@ TEST(hud, goal_is_right_aligned_at_632) {
     }
 }
 
-TEST(hud, chain_icons_step_forty_pixels_with_shadows) {
+TEST(play_hud, chain_icons_step_forty_pixels_with_shadows) {
     struct {
         int kind, count;
         int icons;
@@ -96,7 +97,7 @@ TEST(hud, chain_icons_step_forty_pixels_with_shadows) {
     for (auto [kind, count, icons] : cases) {
         SCOPED_TRACE(testing::Message() << kind << "x" << count);
         game g;
-        g.start_play(mini_saltburst);
+        g.start_play(mini::saltburst);
         chain_kind = kind;
         chain_count = count;
         g.clear_logs();
@@ -115,7 +116,7 @@ TEST(hud, chain_icons_step_forty_pixels_with_shadows) {
     }
 }
 
-TEST(hud, marooned_row_starts_further_left_for_each_character) {
+TEST(play_hud, marooned_row_starts_further_left_for_each_character) {
     struct {
         int marooned;
         std::vector<float> xs;
@@ -123,10 +124,10 @@ TEST(hud, marooned_row_starts_further_left_for_each_character) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.marooned);
         game g;
-        g.start_play(mini_saltburst);
-        game_state = screen_game_over;
+        g.start_play(mini::saltburst);
+        game_state = screen::game_over;
         over_delay = 10;
-        players[mini_saltburst].marooned = c.marooned;
+        players[mini::saltburst].marooned = c.marooned;
         lost_kinds = {item_captain, item_parrot, item_crewwoman};
         g.clear_logs();
         draw_hud();
@@ -140,10 +141,10 @@ TEST(hud, marooned_row_starts_further_left_for_each_character) {
     }
 }
 
-TEST(hud, top_line_follows_the_selected_mini_game) {
+TEST(play_hud, top_line_follows_the_selected_mini_game) {
     game g;
-    players[mini_bladeburst].score = 31337;
-    mini_game = mini_bladeburst;
+    players[mini::bladeburst].score = 31337;
+    mini_game = mini::bladeburst;
     g.clear_logs();
     g.frame();
     ASSERT_EQ(texts_starting(g, "Score: 31337").size(), 2u);

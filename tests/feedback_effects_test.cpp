@@ -6,7 +6,7 @@ namespace {
 
 // A field whose cursor is the sword, so that no cursor is drawn with a frame of the sprite strip.
 struct fx_scene : scene {
-    fx_scene() : scene(mini_bladeburst) {}
+    fx_scene() : scene(mini::bladeburst) {}
 
     // Frames until the sprite is gone, counting the frame in which it was first drawn.
     int lifetime() {
@@ -21,10 +21,10 @@ struct fx_scene : scene {
 
 }  // namespace
 
-TEST(effects_specialfx, every_kind_of_sprite_lives_its_number_of_frames) {
+TEST(feedback_effects, every_kind_of_sprite_lives_its_number_of_frames) {
     struct {
         const char *what;
-        float rstp, scale, astp, alpha, sstp, speed;
+        float rotation_step, scale, alpha_step, alpha, scale_step, speed;
         int frame;
         int frames;
     } cases[] = {
@@ -41,7 +41,8 @@ TEST(effects_specialfx, every_kind_of_sprite_lives_its_number_of_frames) {
     for (auto c : cases) {
         SCOPED_TRACE(c.what);
         fx_scene s;
-        specialfx_tag::Create(300, 200, c.rstp, c.scale, c.astp, c.alpha, c.sstp, 45, c.speed, c.frame);
+        specialfx_tag::Create(300, 200, c.rotation_step, c.scale, c.alpha_step, c.alpha, c.scale_step, 45,
+                              c.speed, c.frame);
         EXPECT_EQ(s.lifetime(), c.frames);
         const bool blast = c.frame == frame_blast;
         EXPECT_EQ(s.draws_of(blast ? blast_image : sprites, blast ? 0 : c.frame).size(),
@@ -49,7 +50,7 @@ TEST(effects_specialfx, every_kind_of_sprite_lives_its_number_of_frames) {
     }
 }
 
-TEST(effects_specialfx, create_sets_every_field_and_a_random_rotation) {
+TEST(feedback_effects, create_sets_every_field_and_a_random_rotation) {
     fx_scene s;
     for (int i = 0; i < 200; ++i) {
         fx_list.clear();
@@ -58,11 +59,11 @@ TEST(effects_specialfx, create_sets_every_field_and_a_random_rotation) {
         const specialfx_tag &fx = fx_list.back();
         EXPECT_EQ(fx.x, 1.0f);
         EXPECT_EQ(fx.y, 2.0f);
-        EXPECT_EQ(fx.rstp, 3.0f);
+        EXPECT_EQ(fx.rotation_step, 3.0f);
         EXPECT_EQ(fx.scale, 4.0f);
-        EXPECT_EQ(fx.astp, 5.0f);
+        EXPECT_EQ(fx.alpha_step, 5.0f);
         EXPECT_EQ(fx.alpha, 6.0f);
-        EXPECT_EQ(fx.sstp, 7.0f);
+        EXPECT_EQ(fx.scale_step, 7.0f);
         EXPECT_EQ(fx.angle, 8.0f);
         EXPECT_EQ(fx.speed, 9.0f);
         EXPECT_EQ(fx.frame, frame_blast);
@@ -71,7 +72,7 @@ TEST(effects_specialfx, create_sets_every_field_and_a_random_rotation) {
     }
 }
 
-TEST(effects_specialfx, sprites_move_by_speed_toward_their_angle) {
+TEST(feedback_effects, sprites_move_by_speed_toward_their_angle) {
     struct {
         float angle, speed;
         float dx, dy;
@@ -94,7 +95,7 @@ TEST(effects_specialfx, sprites_move_by_speed_toward_their_angle) {
     EXPECT_NEAR(fx_list.front().y, 200 - 4 * 0.8660254, 1e-4);
 }
 
-TEST(effects_specialfx, items_home_on_the_middle_of_the_field_and_swing_about_it) {
+TEST(feedback_effects, items_home_on_the_middle_of_the_field_and_swing_about_it) {
     struct {
         int frame;
         float x, y;
@@ -123,20 +124,20 @@ TEST(effects_specialfx, items_home_on_the_middle_of_the_field_and_swing_about_it
     }
 }
 
-TEST(effects_specialfx, sprites_stand_still_outside_play_and_go_on_after) {
+TEST(feedback_effects, sprites_stand_still_outside_play_and_go_on_after) {
     fx_scene s;
     specialfx_tag::Create(300, 200, 15, 0.6f, 0.02f, 1, 0.05f, 0, 0, frame_ring);
     s.g.frames(10);
     const specialfx_tag before = fx_list.front();
-    game_state = screen_pause;
+    game_state = screen::pause;
     s.g.frames(20);
     EXPECT_EQ(fx_list.front().alpha, before.alpha);
     EXPECT_EQ(fx_list.front().scale, before.scale);
-    game_state = screen_play;
+    game_state = screen::play;
     EXPECT_EQ(s.lifetime(), 51 - 10);
 }
 
-TEST(effects_specialfx, drawn_with_alpha_blending_at_their_own_alpha_turn_and_scale) {
+TEST(feedback_effects, drawn_with_alpha_blending_at_their_own_alpha_turn_and_scale) {
     struct {
         int frame;
         image *img;

@@ -1,5 +1,5 @@
 // Opens the bench page in Debian's headless chromium and prints what it reports, up to its "done".
-//   node tests/web/bench-page.mjs URL      (URL: bench.html?repeats=N&frames=M on a local server)
+//   node tools/bench/web/bench-page.mjs URL      (URL: bench.html?repeats=N&frames=M on a local server)
 import puppeteer from 'puppeteer-core';
 
 const [url] = process.argv.slice(2);
