@@ -7,11 +7,13 @@ at() { echo "mousemove $((2 * $1)) $((32 + 2 * $2))"; }
 shot() { import -window root -crop "$((2 * $3))x$((2 * $4))+$((2 * $1))+$((32 + 2 * $2))" +repage "$5"; }
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
 
-# Starts the game from $scratch/cwd (or the folder in $from) with the sound going to a file; its process
-# in $game, the seconds until its window showed in $window_after.
+# Starts the game from $scratch/cwd (or the folder in $from) with the sound going to a file, through the
+# command in $through when set; its process in $game, the seconds until its window showed in
+# $window_after.
 start_game() {
+  # shellcheck disable=SC2086
   (cd "${from:-$scratch/cwd}" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/audio.raw" \
-    exec "$wine64" "$@" >"$scratch/game.out" 2>&1) &
+    exec ${through:-} "$wine64" "$@" >"$scratch/game.out" 2>&1) &
   game=$!
   local t0=$SECONDS
   # Asked again and again rather than with --sync: a window of an earlier run that vanishes during the

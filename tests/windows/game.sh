@@ -5,12 +5,14 @@
 #    New Game" starting a game, the pause menu's quit row ending the process with 0; the best scores in
 #    the prefix's AppData\Roaming\Saltburst (written anew), sound (to SDL's disk driver) that is not
 #    silence, nothing written beside the game or in the working folder;
-# 2. portable (a portable.txt beside it), drawing in software, with a damaged best-score file and a
-#    sound file missing: the same title menu, and Escape ends it with 0 and the scores in its own data
-#    folder, none in AppData;
+# 2. portable (a portable.txt beside it), without OpenGL (Wine's opengl32 turned off: it says so and
+#    draws in software), with a damaged best-score file and a sound file missing: the same title menu, and Escape ends it with 0 and the scores in its own data
+#    folder, none in AppData; then portable in a folder that cannot be written (a locked stick): it
+#    plays and ends with 0, says the scores last for the session, and writes nothing anywhere;
 # 3. its window closed, and the session ending under it (wineboot --end-session): it ends with 0 and
 #    writes the scores, as on Escape.
-# Screenshots land in OUT.
+# The pictures are compared at the drawing scale 1 (SALTBURST_SCALE), the native runner's; a scale the
+# window would give draws glyphs and pictures at that size instead. Screenshots land in OUT.
 #   game.sh TREE NATIVE_SIM OUT      TREE: the unpacked zip; the prefix is $WINEPREFIX, made
 set -euo pipefail
 tree=$1 native_sim=$2 out=$3
@@ -61,7 +63,7 @@ best='\341\020\0\0'  # 4321
 printf "$best"'\0\0\0\0\0\0\0\0\001' >"$scores"
 native_title_menu "$best" "$out/title-menu-native.png"
 (cd "$tree" && find . | sort) >"$scratch/tree.before"
-start_game "$tree/saltburst.exe"
+SALTBURST_RENDERER=gl SALTBURST_SCALE=1 start_game "$tree/saltburst.exe"
 echo "figure: the window shows $window_after s after the start under Wine"
 to_title_menu
 title_menu_matches "$out/title-menu-native.png" "$out/title-menu.png" "GL"
@@ -82,6 +84,7 @@ done
 await_game
 cat "$scratch/game.out"
 [ "$status" = 0 ] || fail "the game ended with $status"
+! grep -q "no OpenGL" "$scratch/game.out" || fail "the game drew in software, not with GL"
 [ "$(stat -c %s "$scores")" -eq 12 ] || fail "the best scores in AppData were not written anew"
 [ "$(ints "$scores")" = "4321 0 0" ] || fail "AppData's best scores are $(ints "$scores")"
 [ -s "$scratch/audio.raw" ] && [ "$(tr -d '\0' <"$scratch/audio.raw" | head -c 4096 | wc -c)" -gt 0 ] ||
@@ -90,7 +93,7 @@ cat "$scratch/game.out"
 [ -z "$(ls -A "$scratch/cwd")" ] || fail "files were written in the working folder: $(ls -A "$scratch/cwd")"
 echo "ok: a game started and the quit row ended it with 0; best scores in AppData; sound played"
 
-# --- 2. portable, drawing in software, with a damaged best-score file and a sound file missing
+# --- 2. portable, without OpenGL, with a damaged best-score file and a sound file missing
 portable=$scratch/portable
 cp -r "$tree" "$portable"
 touch "$portable/portable.txt"
@@ -98,16 +101,46 @@ rm "$portable/data/bubblepop.ogg"
 printf 'junk!' >"$portable/data/hiscore.dat"
 cp "$scores" "$scratch/appdata-scores.before"
 native_title_menu "" "$scratch/title-menu-native-no-best.png"
-SALTBURST_RENDERER=software start_game "$portable/saltburst.exe"
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;opengl32=" SALTBURST_SCALE=1 start_game "$portable/saltburst.exe"
 to_title_menu
 title_menu_matches "$scratch/title-menu-native-no-best.png" "$out/title-menu-software.png" "software"
 xdotool key Escape
 await_game
 [ "$status" = 0 ] || fail "the portable game ended with $status"
+grep -q "no OpenGL 3.3.*drawing in software" "$scratch/game.out" ||
+  fail "without OpenGL the game did not say it draws in software: $(cat "$scratch/game.out")"
 [ "$(stat -c %s "$portable/data/hiscore.dat")" -eq 12 ] && [ "$(ints "$portable/data/hiscore.dat")" = "0 0 0" ] ||
   fail "the portable game did not keep fresh best scores in its data folder"
 cmp -s "$scores" "$scratch/appdata-scores.before" || fail "the portable game wrote into AppData"
-echo "ok: portable, with a damaged best-score file and a sound missing: scores beside the game"
+echo "ok: portable, without OpenGL (in software), with a damaged best-score file and a sound missing: scores beside the game"
+
+# The folder is made read-only for Unix. Run as root, Wine and its server (started anew for it) leave
+# root's power to write past permissions behind, as a player's account has none.
+locked=$scratch/locked
+cp -r "$tree" "$locked"
+touch "$locked/portable.txt"
+chmod -R a-w "$locked"
+as_player=""
+[ "$(id -u)" -ne 0 ] || as_player="setpriv --bounding-set=-dac_override,-dac_read_search"
+if $as_player touch "$locked/probe" 2>/dev/null; then
+  rm -f "$locked/probe"
+  echo "not tried: portable in a read-only folder (this user writes into read-only folders)"
+else
+  (cd "$locked" && find . | sort) >"$scratch/locked.before"
+  wine_settle
+  through=$as_player start_game "$locked/saltburst.exe"
+  to_title_menu
+  xdotool key Escape
+  await_game
+  wine_settle
+  [ "$status" = 0 ] || fail "the portable game in a read-only folder ended with $status"
+  grep -q "best scores last for this session only" "$scratch/game.out" ||
+    fail "the portable game in a read-only folder did not say where its scores go: $(cat "$scratch/game.out")"
+  (cd "$locked" && find . | sort) | diff "$scratch/locked.before" - || fail "files were written into the read-only folder"
+  cmp -s "$scores" "$scratch/appdata-scores.before" || fail "the portable game in a read-only folder wrote into AppData"
+  echo "ok: portable in a read-only folder: it plays, its scores last the session, nothing is written"
+fi
+chmod -R u+w "$locked"
 
 # --- 3. the window closed (taskkill without /f asks it to close), then the session ending
 rm "$scores"

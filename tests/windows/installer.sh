@@ -2,9 +2,9 @@
 # The installer under Wine, silently (/S): for everyone (/AllUsers: into Program Files, the shortcut in
 # the common Start menu, the entry among the installed apps in HKLM) and for the player alone
 # (/CurrentUser: their own programs folder, their Start menu, HKCU; no administrator's right asked).
-# Each installs every file of the game as the zip holds it; the game started from the shortcut plays and
-# ends with 0; the uninstaller (/S) removes every installed file, the shortcut and the entry, and the
-# player's best scores stay.
+# Each installs every file of the game as the zip holds it; the shortcut shows the game's icon; the game
+# started from the shortcut plays and ends with 0; the uninstaller (/S) removes every installed file, the
+# shortcut and the entry, and the player's best scores stay.
 #   installer.sh SETUP TREE OUT     TREE: the game as the zip holds it; the prefix is $WINEPREFIX, made
 set -euo pipefail
 setup=$1 tree=$2 out=$3
@@ -51,6 +51,8 @@ for mode in AllUsers CurrentUser; do
     folder=$(strings -e l "$shortcut" | grep -E '^[A-Za-z]:\\' | grep -m1 -v '\.exe$')
     [ "$target" = "$place\saltburst.exe" ] || fail "the shortcut starts '$target'"
     [ "$folder" = "$place" ] || fail "the shortcut starts the game in '$folder'"
+    # Its icon is the executable's own: the only other wide string that names a file.
+    strings -e l "$shortcut" | grep -qF "$place\saltburst.exe" || fail "the shortcut shows no icon of the game"
     rm -f "$scores"
     from=$dir start_game "$target"
     to_title_menu
