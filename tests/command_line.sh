@@ -29,8 +29,11 @@ check() {
     echo "ok: saltburst $args: exit $got"
   fi
 }
-usage='usage: saltburst \[--help\] \[--version\]'
+# The usage line names every option in brackets; --help and --version among them.
+usage='usage: saltburst( \[[^]]+\])*'
 check "--help" 0 "$usage" ""
+grep -q -e '\[--help\]' "$scratch/out" && grep -q -e '\[--version\]' "$scratch/out" ||
+  { echo "FAILED: the usage line lacks --help or --version: $(cat "$scratch/out")"; failed=1; }
 check "--version" 0 "saltburst ${version//./\\.}" ""
 check "--version --help" 0 "saltburst ${version//./\\.}" ""
 check "--fullscreen" 2 "" "saltburst: unknown option '--fullscreen'"$'\n'"$usage"
