@@ -111,7 +111,8 @@ TEST(play_best_score_file, an_unreadable_file_starts_every_best_at_zero) {
     {
         testing_support::file_permissions_held as_a_player;
         if (!as_a_player.held() || std::ifstream(file).good())
-            GTEST_SKIP() << "this process reads files past their permissions and cannot set that aside";
+            GTEST_SKIP() << "the file stays readable here: root that cannot set its power aside, or Windows, "
+                            "whose read-only mark leaves a file readable";
         hiscore_file(0);
     }
     for (const player_tag &p : players) EXPECT_EQ(p.best_score, 0);
@@ -225,7 +226,8 @@ TEST(play_best_score_file, a_data_folder_that_cannot_be_written_keeps_the_previo
         if (!as_a_player.held() || !cannot_write_into(data)) {
             fs::permissions(data, fs::perms::owner_all);
             GTEST_SKIP()
-                << "this process writes into folders past their permissions and cannot set that aside";
+                << "the folder stays writable here: root that cannot set its power aside, or Windows, "
+                   "whose read-only mark keeps no file out of a folder";
         }
         hiscore_file(1);
     }
