@@ -120,6 +120,7 @@ locked=$scratch/locked
 cp -r "$tree" "$locked"
 touch "$locked/portable.txt"
 chmod -R a-w "$locked"
+trap 'chmod -R u+w "$locked"' EXIT  # writable again whatever happens, so that the next run can remove it
 as_player=""
 [ "$(id -u)" -ne 0 ] || as_player="setpriv --bounding-set=-dac_override,-dac_read_search"
 if $as_player touch "$locked/probe" 2>/dev/null; then
@@ -140,7 +141,6 @@ else
   cmp -s "$scores" "$scratch/appdata-scores.before" || fail "the portable game in a read-only folder wrote into AppData"
   echo "ok: portable in a read-only folder: it plays, its scores last the session, nothing is written"
 fi
-chmod -R u+w "$locked"
 
 # --- 3. the window closed (taskkill without /f asks it to close), then the session ending
 rm "$scores"
