@@ -6,9 +6,10 @@
 #    the prefix's AppData\Roaming\Saltburst (written anew), sound (to SDL's disk driver) that is not
 #    silence, nothing written beside the game or in the working folder;
 # 2. portable (a portable.txt beside it), without OpenGL (Wine's opengl32 turned off: it says so and
-#    draws in software), with a damaged best-score file and a sound file missing: the same title menu, and Escape ends it with 0 and the scores in its own data
-#    folder, none in AppData; then portable in a folder that cannot be written (a locked stick): it
-#    plays and ends with 0, says the scores last for the session, and writes nothing anywhere;
+#    draws in software), with a damaged best-score file and a sound file missing: the same title menu,
+#    and Escape ends it with 0 and the scores in its own data folder, none in AppData; then portable in
+#    a folder that cannot be written (a locked stick): it plays and ends with 0, says the scores last
+#    for the session, and writes nothing anywhere;
 # 3. its window closed, and the session ending under it (wineboot --end-session): it ends with 0 and
 #    writes the scores, as on Escape.
 # The pictures are compared at the drawing scale 1 (SALTBURST_SCALE), the native runner's; a scale the
@@ -114,7 +115,7 @@ grep -q "no OpenGL 3.3.*drawing in software" "$scratch/game.out" ||
 cmp -s "$scores" "$scratch/appdata-scores.before" || fail "the portable game wrote into AppData"
 echo "ok: portable, without OpenGL (in software), with a damaged best-score file and a sound missing: scores beside the game"
 
-# The folder is made read-only for Unix. Run as root, Wine and its server (started anew for it) leave
+# --- 2b. portable in a read-only folder. The folder is made read-only for Unix. Run as root, Wine and its server (started anew for it) leave
 # root's power to write past permissions behind, as a player's account has none.
 locked=$scratch/locked
 cp -r "$tree" "$locked"
