@@ -6,6 +6,8 @@
 #   The platform: the core knows no backend; the GL renderer knows the core; each backend knows the core
 #   (the desktop's also its GL renderer) and no other backend; no platform file includes the game. The
 #   executables' main()s (src/main*.cpp) are where the game and a backend meet.
+#   Replays sit above the game and the platform core: they read the game's globals and the core's state,
+#   and know no backend; neither the game nor the platform includes them.
 set(SALTBURST_LAYER_RULES
   "state:state,platform/platform.h"
   "assets:assets,state,platform/platform.h"
@@ -17,7 +19,8 @@ set(SALTBURST_LAYER_RULES
   "platform/gl:platform/gl,platform/core,platform/platform.h"
   "platform/sdl:platform/sdl,platform/gl,platform/core,platform/platform.h"
   "platform/headless:platform/headless,platform/core,platform/platform.h"
-  "platform/web:platform/web,platform/core,platform/platform.h")
+  "platform/web:platform/web,platform/core,platform/platform.h"
+  "replay:replay,game.h,shell,play,feedback,assets,state,platform/core,platform/platform.h")
 set(layer_files "")
 foreach(rule ${SALTBURST_LAYER_RULES})
   string(REGEX REPLACE ":.*" "" folder "${rule}")

@@ -1,8 +1,12 @@
 # The libraries a cross build links statically from the folder its script built them into
 # (scripts/web-deps, scripts/windows-deps), under the target names the desktop's packages give them.
-# saltburst_prebuilt_libraries(PREFIX ZLIB): PNG::PNG, Freetype::Freetype and PkgConfig::VORBIS from
-# PREFIX's include/ and lib/, each with the zlib archive ZLIB.
+# saltburst_prebuilt_libraries(PREFIX ZLIB): ZLIB::ZLIB (the zlib archive ZLIB), and PNG::PNG,
+# Freetype::Freetype and PkgConfig::VORBIS from PREFIX's include/ and lib/, each with ZLIB.
 function(saltburst_prebuilt_libraries prefix zlib)
+  add_library(saltburst_prebuilt_zlib INTERFACE)
+  target_include_directories(saltburst_prebuilt_zlib SYSTEM INTERFACE ${prefix}/include)
+  target_link_libraries(saltburst_prebuilt_zlib INTERFACE ${zlib})
+  add_library(ZLIB::ZLIB ALIAS saltburst_prebuilt_zlib)
   add_library(saltburst_prebuilt_png INTERFACE)
   target_include_directories(saltburst_prebuilt_png SYSTEM INTERFACE ${prefix}/include)
   target_link_libraries(saltburst_prebuilt_png INTERFACE ${prefix}/lib/libpng16.a ${zlib})

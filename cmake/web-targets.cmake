@@ -37,8 +37,8 @@ target_link_libraries(saltburst_embedded PUBLIC saltburst_game)
 # --- the headless runner for Node, reading and writing the real file system
 add_subdirectory(tools/common)
 add_subdirectory(tools/sim)
-# This C++ library reads no floats with from_chars; the tools do.
-foreach(t saltburst_tools saltburst-sim)
+# This C++ library has no float to_chars or from_chars; the state lines and the tools need them.
+foreach(t saltburst_replay saltburst_tools saltburst-sim)
   target_compile_options(${t} PRIVATE -include ${CMAKE_SOURCE_DIR}/src/platform/web/charconv_compat.h)
 endforeach()
 target_link_options(saltburst-sim PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1

@@ -7,8 +7,9 @@
 #include <string_view>
 
 struct command_line {
-    enum class outcome { play, help, version, refused };
+    enum class outcome { play, help, version, watch, refused };
     outcome what = outcome::play;
+    std::string replay;   // the recording to watch
     std::string problem;  // why it was refused
 };
 

@@ -1,11 +1,13 @@
 // The desktop executable: answers its command line, decides where the game's files live, installs the
-// SDL backend and runs the game's main routine.
+// SDL backend and runs the game's main routine with every game recorded, or shows a recording
+// (--watch FILE).
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
 #include "platform/sdl/sdl_backend.h"
+#include "replay/recorded_play.h"
 #include "shell/shell.h"
 
 // A build tree's executable reads the sounds of the checkout it was built from; the path is relative
@@ -17,7 +19,8 @@
 int main(int argc, char **argv) {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const command_line c = read_command_line(args);
-    if (c.what != command_line::outcome::play) {
+    if (c.what == command_line::outcome::refused || c.what == command_line::outcome::help ||
+        c.what == command_line::outcome::version) {
         platform::attach_console();
         if (c.what == command_line::outcome::refused) {
             std::fprintf(stderr, "saltburst: %s\n%s\n", c.problem.c_str(), usage_line().c_str());
@@ -27,6 +30,11 @@ int main(int argc, char **argv) {
         return 0;
     }
     platform::place_desktop_files(SALTBURST_CHECKOUT_DATA);
+    if (c.what == command_line::outcome::watch) {
+        platform::attach_console();  // where a refused recording is told
+        platform::install_sdl_backend();
+        return replay::watch_main(c.replay);
+    }
     platform::install_sdl_backend();
     // A session that ends (log-off, shut-down) leaves no time to come back to the frame loop: the game
     // ends in its orderly way from where it stands.
@@ -34,5 +42,5 @@ int main(int argc, char **argv) {
         shutdown();
         end_program();
     });
-    return game_main();
+    return replay::recorded_game_main();
 }

@@ -1,19 +1,94 @@
-// The browser page's main(): installs the web backend and runs the game's main routine; and what the
-// page asks of the game besides: to keep its best scores when the page is hidden or closing, and, for
-// its tests, what the game shows. The page calls main() once the player has clicked the cover, the
-// saved best scores are loaded and the intro music is here. Built stepped (SALTBURST_WEB_STEPPED), the
-// browser's animation frames drive the routine one step at a time; otherwise it runs as written, each
-// frame's wait handing control back to the browser (Asyncify).
+// The browser page's main(): installs the web backend and runs the game's main routine with every game
+// recorded; and what the page asks of the game besides: to keep its best scores when the page is hidden
+// or closing, the kept recordings and watching one, and, for its tests, what the game shows. The page calls
+// main() once the player has clicked the cover, the saved best scores are loaded and the intro music is here.
+// Built stepped (SALTBURST_WEB_STEPPED), the browser's animation frames drive the routine one step at a time;
+// otherwise it runs as written, each frame's wait handing control back to the browser (Asyncify).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <memory>
+#include <string>
+
+#include "platform/core/core.h"
 #include "platform/web/web_backend.h"
+#include "replay/player.h"
+#include "replay/recorded_play.h"
+#include "replay/store.h"
 #include "shell/shell.h"
 
 namespace {
 // Whether the game has read its best scores and not yet ended: only then are they the game's to keep.
 bool scores_live = false;
+
+// The recording being watched, and how the last one watched to its end played.
+std::unique_ptr<replay::watcher> watching;
+std::string watched;
+
+// One animation frame of watching: at most one shown frame.
+EM_BOOL watch_step(double time, void *) {
+    platform::top_up_audio();
+    if (!platform::frame_due(time)) return EM_TRUE;
+    const bool more = watching->step();
+    platform::frame_done();
+    if (more) return EM_TRUE;
+    watched = watching->played_through() ? watching->result().line() : "";
+    watching.reset();
+    end_program();
+    return EM_FALSE;
+}
+
+std::string json_text(const std::string &s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+    return out + "\"";
+}
 }  // namespace
+
+// The kept recordings this game can play, newest first, for the closing page: a JSON array of
+// {name, mini, score, frames, date}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *sb_replays() {
+    static std::string list;
+    list = "[";
+    for (const replay::stored_recording &r : replay::stored_recordings()) {
+        if (list.size() > 1) list += ",";
+        list += "{\"name\":" + json_text(r.name) +
+                ",\"mini\":" + std::to_string(static_cast<int>(r.header.mini_game)) +
+                ",\"score\":" + std::to_string(r.header.score) +
+                ",\"frames\":" + std::to_string(r.header.frames) +
+                ",\"date\":" + std::to_string(r.header.date) + "}";
+    }
+    list += "]";
+    return list.c_str();
+}
+
+// Starts watching the recording in the file (a path in the page's file system) on the canvas: "" when
+// it starts, else why it is refused. The game the page ran before has ended.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *sb_watch(const char *path) {
+    static std::string why;
+    const replay::read_result file = replay::read_recording_file(path);
+    why = file.error;
+    if (!file.replay) return why.c_str();
+    scores_live = false;
+    platform::reset_core();
+    platform::install_web_backend(true);
+    watching = replay::watcher::start(*file.replay, why);
+    if (!watching) return why.c_str();
+    emscripten_request_animation_frame_loop(watch_step, nullptr);
+    return "";
+}
+
+// The largest file the page hands to sb_watch: larger ones are refused before they are read.
+extern "C" EMSCRIPTEN_KEEPALIVE double sb_replay_largest() {
+    return static_cast<double>(replay::max_file_size);
+}
+
+// How the last recording watched to its end played ("ok SCORE FRAMES", "out of step at frame N", ...),
+// "" when the viewer left before its end.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *sb_watched() { return watched.c_str(); }
 
 // The page is hidden (another tab or app, the screen off) or closing. The browser may freeze or discard
 // a hidden page without another frame, and a closing one gets none, so the best scores are kept now as
@@ -66,7 +141,8 @@ namespace {
 // Where the main routine stands between animation frames.
 enum class phase { splash, after_splash, loop, after_loop, ended };
 phase at = phase::splash;
-double resume_at = 0;  // while a delay the game asked for is waited out: the time to go on
+double resume_at = 0;            // while a delay the game asked for is waited out: the time to go on
+replay::game_recorder recorder;  // every game, kept in the browser's storage as it ends
 
 // One animation frame: at most one frame of the splash or of the frame loop, or one step between.
 EM_BOOL step(double time, void *) {
@@ -88,15 +164,19 @@ EM_BOOL step(double time, void *) {
             // meant for a screen that was not there yet.
             platform::discard_presses();
             startup_after_splash();
+            recorder.loop_begins();
             at = phase::loop;
             break;
-        case phase::loop:
-            if (!run_frame()) {
+        case phase::loop: {
+            const bool going = run_frame();
+            if (recorder.frame_done(going)) platform::keep_replays();
+            if (!going) {
                 shutdown();
                 scores_live = false;
                 at = phase::after_loop;
             }
             break;
+        }
         case phase::after_loop:
             end_program();
             at = phase::ended;
@@ -127,6 +207,6 @@ int main() {
     platform::wait_for_play_track();
     // No page event can come between here and start-up's reading of the scores, which does not wait.
     scores_live = true;
-    return game_main();
+    return replay::recorded_game_main(platform::keep_replays);
 }
 #endif

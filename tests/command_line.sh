@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop executable's command line: --help and --version answer in one line each and end with 0;
-# an unknown option or a stray argument is refused with the usage line and 2. None of them opens a
-# window or touches a file.
+# an unknown option, a stray argument or an option without its value is refused with the usage line
+# and 2. None of them opens a window or touches a file.
 #   command_line.sh VERSION EXE [RUNNER...]    RUNNER: what runs EXE (Wine for the Windows game)
 set -uo pipefail
 version=$1 exe=$2
@@ -40,5 +40,6 @@ check "--fullscreen" 2 "" "saltburst: unknown option '--fullscreen'"$'\n'"$usage
 check "-v" 2 "" "saltburst: unknown option '-v'"$'\n'"$usage"
 check "hiscore.dat" 2 "" "saltburst: unexpected argument 'hiscore.dat'"$'\n'"$usage"
 check "--help --bogus" 2 "" "saltburst: unknown option '--bogus'"$'\n'"$usage"
+check "--watch" 2 "" "saltburst: --watch wants REPLAY"$'\n'"$usage"
 [ -z "$(ls -A "$scratch" | grep -v -x -e out -e err)" ] || { echo "FAILED: files were made: $(ls -A "$scratch")"; failed=1; }
 exit "$failed"

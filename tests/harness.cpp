@@ -103,21 +103,25 @@ file_permissions_held::~file_permissions_held() {
 
 #endif
 
-platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading) {
-    platform::headless &h = platform::install_headless();
+platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading,
+                              std::unique_ptr<platform::headless> backend) {
+    platform::headless &h =
+        backend ? platform::install_headless(std::move(backend)) : platform::install_headless();
     if (while_loading) while_loading(h);
     startup();
     return h;
 }
 
-platform::headless &boot_here_past_splash() {
-    return boot_here([](platform::headless &h) { h.press_key(key_escape); });
+platform::headless &boot_here_past_splash(std::unique_ptr<platform::headless> backend) {
+    return boot_here([](platform::headless &h) { h.press_key(key_escape); }, std::move(backend));
 }
 
 }  // namespace testing_support
 
-game::game(options o) : dir_(std::make_unique<testing_support::work_dir>(o.with_data)) {
-    backend_ = o.skip_splash ? &testing_support::boot_here_past_splash() : &testing_support::boot_here({});
+game::game(options o, std::unique_ptr<platform::headless> backend)
+    : dir_(std::make_unique<testing_support::work_dir>(o.with_data)) {
+    backend_ = o.skip_splash ? &testing_support::boot_here_past_splash(std::move(backend))
+                             : &testing_support::boot_here({}, std::move(backend));
 }
 
 bool game::frame() { return run_frame(); }

@@ -85,10 +85,11 @@ class file_permissions_held {
 
 // Boots the real game headless in the current working directory: a fresh core and program globals,
 // then `while_loading` (input made while the assets load, events scheduled by frame), then start-up.
-platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading);
+platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading,
+                              std::unique_ptr<platform::headless> backend = nullptr);
 
 // The same, with the splash skipped by an Escape press made while loading.
-platform::headless &boot_here_past_splash();
+platform::headless &boot_here_past_splash(std::unique_ptr<platform::headless> backend = nullptr);
 
 }  // namespace testing_support
 
@@ -101,7 +102,9 @@ class game {
         bool with_data = true;
     };
     game() : game(options{}) {}
-    explicit game(options o);
+    explicit game(options o) : game(o, nullptr) {}
+    // On a headless backend of another kind.
+    game(options o, std::unique_ptr<platform::headless> backend);
 
     static game booted_to_title_menu() { return game(); }
 

@@ -3,8 +3,8 @@
 # appstreamcli, unpacks it into a scratch root and plays the unpacked game in a virtual display,
 # started from an empty folder with a scratch home: the splash skipped, a game of "Dizzyburst!" played
 # until it scores, the program quit through the pause menu. Its window must carry the class the desktop
-# entry names and the application icon; then the best score must be in the player's XDG folder, nothing
-# in the working folder or the unpacked tree, and sound must have played.
+# entry names and the application icon; then the best score and the game's recording must be in the
+# player's XDG folder, nothing in the working folder or the unpacked tree, and sound must have played.
 #
 #   package_test.sh BUILD_DIR
 set -euo pipefail
@@ -137,6 +137,8 @@ scores="$scratch/xdg/saltburst/hiscore.dat"
 dizzy=$(od -An -t d4 -j 4 -N 4 "$scores" | tr -d ' ')
 echo "best scores: $(od -An -t d4 "$scores" | xargs)"
 [ "$dizzy" -gt 0 ] || fail "the game was played without a score"
+recordings=$(ls "$scratch"/xdg/saltburst/replays/*-dizzyburst-*.sbr 2>/dev/null | wc -l)
+[ "$recordings" -eq 1 ] || fail "not one recording of the game under the XDG data home: $recordings"
 [ -z "$(ls -A "$scratch/cwd")" ] || fail "files were written in the working folder: $(ls -A "$scratch/cwd")"
 [ ! -e "$scratch/home/.local" ] || fail "XDG_DATA_HOME was not followed"
 (cd "$root" && find . | sort) | diff "$scratch/tree.before" - || fail "files were written in the unpacked tree"

@@ -1,11 +1,13 @@
 // Polled input: hit counts of keys, mouse buttons and joystick buttons, held states, flushes, the
-// pointer and the joystick on port 0.
+// pointer and the joystick on port 0; the input tape, recording and playing back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "platform/core/core.h"
+#include "platform/headless/headless.h"
 
 namespace {
 
@@ -38,6 +40,40 @@ class input_state : public testing::Test {
 
 using input_hits = input_state;
 using input_pointer = input_state;
+
+// The tape on a headless backend: frames presented one at a time, the window's answers scripted.
+class input_tape : public testing::Test {
+  protected:
+    void SetUp() override { backend_ = &platform::install_headless(); }
+    void TearDown() override { platform::reset_core(); }
+    platform::headless &backend() { return *backend_; }
+
+  private:
+    platform::headless *backend_ = nullptr;
+};
+
+using kind = platform::input_event::kind;
+
+// Events as "FRAME kind a b" for comparing tapes at a glance.
+std::vector<std::string> words(const std::vector<platform::taped_event> &tape) {
+    std::vector<std::string> out;
+    for (const platform::taped_event &t : tape)
+        out.push_back(std::to_string(t.frame) + " " + std::to_string(static_cast<int>(t.event.what)) + " " +
+                      std::to_string(t.event.a) + " " + std::to_string(t.event.b) +
+                      (t.event.what == kind::joy_axis ? " " + std::to_string(t.event.value) : ""));
+    return out;
+}
+
+std::string word(int frame, kind k, int a = 0, int b = 0) { return words({{frame, {k, a, b}}})[0]; }
+
+// Where the desktop's pointer goes when moved outside the picture: onto its edge, read back at once.
+class edged_backend : public platform::headless {
+  public:
+    bool bounds_pointer() const override { return true; }
+    void warp_pointer(int x, int y) override {
+        platform::input_mouse_position(std::clamp(x, 0, 639), std::clamp(y, 0, 479));
+    }
+};
 
 }  // namespace
 
@@ -179,4 +215,149 @@ TEST_F(input_pointer, move_mouse_sets_the_position_the_game_reads) {
     move_mouse(-6, 700);  // the game does not clamp, and neither does the pointer it reads back
     EXPECT_EQ(mouse_x(), -6);
     EXPECT_EQ(mouse_y(), 700);
+}
+
+TEST_F(input_tape, each_event_is_taped_with_the_frames_presented_before_it) {
+    platform::start_taping();
+    platform::input_key(key_space, true);
+    present_frame();
+    platform::input_key(key_space, false);
+    platform::input_mouse_button(mouse_left, true);
+    present_frame();
+    present_frame();
+    platform::input_joy_button(3, true);
+    platform::input_key(999, true);     // no key the game can read: not taped
+    platform::input_joy_axis(2, 1.0f);  // nor an axis past the first stick
+    EXPECT_EQ(platform::tape_frame(), 3);
+    EXPECT_EQ(words(platform::stop_taping()),
+              (std::vector<std::string>{word(0, kind::key, key_space, 1), word(1, kind::key, key_space, 0),
+                                        word(1, kind::mouse_button, mouse_left, 1),
+                                        word(3, kind::joy_button, 3, 1)}));
+    // The game saw them all.
+    EXPECT_FALSE(key_down(key_space));
+    EXPECT_TRUE(mouse_down(mouse_left));
+    EXPECT_TRUE(joy_down(3));
+}
+
+TEST_F(input_tape, only_a_frames_last_position_and_axis_readings_are_taped) {
+    platform::input_mouse_position(5, 5);
+    platform::start_taping();
+    platform::input_mouse_position(5, 5);  // where the pointer is already: nothing
+    present_frame();
+    platform::input_mouse_position(10, 10);
+    platform::input_key('A', true);
+    platform::input_mouse_position(20, 20);
+    platform::input_joy_axis(0, 0.5f);
+    platform::input_joy_axis(0, 1.0f);
+    platform::input_joy_gone();  // sets the axes: readings before and after it stay apart
+    platform::input_joy_axis(0, -1.0f);
+    present_frame();
+    platform::input_mouse_position(20, 30);
+    const std::vector<std::string> tape = words(platform::stop_taping());
+    EXPECT_EQ(tape, (std::vector<std::string>{
+                        word(1, kind::move, 20, 20), word(1, kind::key, 'A', 1),
+                        words({{1, {kind::joy_axis, 0, 0, 1.0f}}})[0], word(1, kind::joy_gone),
+                        words({{1, {kind::joy_axis, 0, 0, -1.0f}}})[0], word(2, kind::move, 20, 30)}));
+}
+
+TEST_F(input_tape, the_window_answers_the_game_took_are_taped) {
+    platform::start_taping();
+    present_frame();
+    backend().make_inactive(3);
+    while (window_inactive()) {
+    }
+    backend().request_close();
+    present_frame();
+    EXPECT_TRUE(close_requested());
+    EXPECT_EQ(words(platform::stop_taping()),
+              (std::vector<std::string>{word(1, kind::inactive, 3), word(2, kind::close)}));
+}
+
+TEST_F(input_tape, the_games_own_pointer_moves_are_not_input) {
+    platform::reset_core();
+    platform::install_headless(std::make_unique<edged_backend>());
+    platform::start_taping();
+    move_mouse(-6, 200);
+    EXPECT_EQ(mouse_x(), 0);  // the backend kept it on the edge
+    EXPECT_EQ(mouse_y(), 200);
+    EXPECT_TRUE(platform::stop_taping().empty());
+}
+
+TEST_F(input_tape, a_tape_plays_each_event_once_its_frame_is_presented) {
+    platform::play_tape(
+        {{0, {kind::key, 'A', -1}}, {2, {kind::move, 100, 50}}, {2, {kind::inactive, 2}}, {3, {kind::close}}},
+        false);
+    EXPECT_EQ(key_hit('A'), 1);  // frame 0: at once
+    present_frame();
+    EXPECT_NE(mouse_x(), 100);
+    EXPECT_FALSE(window_inactive());
+    present_frame();
+    EXPECT_EQ(mouse_x(), 100);
+    EXPECT_TRUE(window_inactive());
+    EXPECT_TRUE(window_inactive());
+    EXPECT_FALSE(window_inactive());
+    EXPECT_FALSE(close_requested());
+    backend().request_close();  // the viewer's window, not the recording's
+    present_frame();
+    EXPECT_TRUE(close_requested());
+    EXPECT_FALSE(close_requested());
+}
+
+TEST_F(input_tape, while_a_tape_plays_the_backends_input_is_the_viewers) {
+    platform::play_tape({}, false);
+    platform::input_key(key_space, true);
+    platform::input_mouse_position(7, 8);
+    EXPECT_FALSE(key_down(key_space));
+    EXPECT_EQ(key_hit(key_space), 0);
+    EXPECT_NE(mouse_x(), 7);
+    EXPECT_TRUE(platform::viewer_key_down(key_space));
+    EXPECT_EQ(platform::viewer_key_hit(key_space), 1);
+    platform::stop_taping();
+    platform::input_key('B', true);
+    EXPECT_TRUE(key_down('B'));
+}
+
+TEST_F(input_tape, a_played_pointer_keeps_to_the_picture_when_its_recording_did) {
+    struct {
+        bool bounded;
+        int x, y, read_x, read_y;
+    } cases[] = {
+        {true, -6, 200, 0, 200},
+        {true, 700, 500, 639, 479},
+        {true, 320, 265, 320, 265},
+        {false, -6, 700, -6, 700},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + (c.bounded ? " bounded" : ""));
+        platform::play_tape({}, c.bounded);
+        move_mouse(c.x, c.y);
+        EXPECT_EQ(mouse_x(), c.read_x);
+        EXPECT_EQ(mouse_y(), c.read_y);
+        platform::stop_taping();
+    }
+}
+
+TEST_F(input_tape, events_between_frames_are_taped_so_and_played_after_the_frame_ends) {
+    platform::start_taping();
+    platform::input_key('A', true);  // after the pass that began the recording
+    present_frame();
+    platform::input_key('B', true);  // with frame 1's picture
+    platform::tape_frame_ended();
+    platform::input_key('C', true);  // after frame 1's exit test: a browser's page events
+    const std::vector<platform::taped_event> tape = platform::stop_taping();
+    ASSERT_EQ(tape.size(), 3u);
+    EXPECT_TRUE(tape[0].between_frames);
+    EXPECT_EQ(tape[0].frame, 0);
+    EXPECT_FALSE(tape[1].between_frames);
+    EXPECT_TRUE(tape[2].between_frames);
+    EXPECT_EQ(tape[2].frame, 1);
+
+    platform::reset_input();
+    platform::play_tape(tape, false);
+    EXPECT_TRUE(key_down('A'));
+    present_frame();
+    EXPECT_TRUE(key_down('B'));
+    EXPECT_FALSE(key_down('C'));  // the frame's exit test does not see it
+    platform::tape_frame_ended();
+    EXPECT_TRUE(key_down('C'));
 }

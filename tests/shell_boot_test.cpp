@@ -1,7 +1,7 @@
 // Booting: start-up resets every global of the game, so a second boot in one process starts exactly as
 // the first did, whatever the first left behind.
 #include "harness.h"
-#include "state_json.h"
+#include "replay/state_line.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ namespace {
 // "Bladeburst!" played with thrusts, which draws on the random numbers, the lists and the banner.
 std::vector<std::string> boot_and_play() {
     game g;
-    tools::state_printer printer;
+    replay::state_printer printer;
     std::vector<std::string> lines = {printer.line(0, true)};
     g.start_play(mini::bladeburst);
     for (int frame = 1; frame <= 600; ++frame) {

@@ -6,9 +6,14 @@
 #       SIG (TERM, INT or HUP) on SCREEN (splash, menu, play, pause, over): an orderly end as on a close
 #   play.sh GAME DATA OUT WIDTH HEIGHT silent        no audio device: the game runs silent
 #   play.sh GAME DATA OUT WIDTH HEIGHT nodisplay     no display: one clear line and a failure exit
+#   play.sh GAME DATA OUT WIDTH HEIGHT replay SIM    a game to its game over, recorded: the recording
+#       verifies (SIM --verify) and, watched (--watch), ends on the game-over screen the game showed, with
+#       the same score
 set -euo pipefail
 game=$(realpath "$1") data=$(realpath "$2") out=$(realpath -m "$3") width=$4 height=$5 mode=$6
 screen_name=${7:-} sig=${8:-}
+sim=""
+[ "$mode" = replay ] && sim=$(realpath "$7")
 mkdir -p "$out"
 work=$(mktemp -d /tmp/saltburst-e2e-XXXXXX)
 trap 'kill -9 "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -126,7 +131,64 @@ finish() {  # waits for the game to end; checks the exit code, the best scores a
   [ "$b0" -eq 7 ] && [ "$b1" -ge 8 ] && [ "$b2" -eq 9 ] || fail "the best scores changed wrongly:$scores"
 }
 
+# The heads-up display of a shot of the game-over screen: the score, best and round along the top, and
+# the marooned characters and the goal along the bottom (not the banner between, which moves on).
+hud_of() {  # shot out
+  read -r sx sy < <(to_screen 0 0)
+  read -r ex ey < <(to_screen 640 34)
+  read -r bx by < <(to_screen 0 340)
+  read -r fx fy < <(to_screen 640 480)
+  convert "$1" \( -clone 0 -crop "$((ex - sx))x$((ey - sy))+$sx+$sy" +repage \) \
+    \( -clone 0 -crop "$((fx - bx))x$((fy - by))+$bx+$by" +repage \) -delete 0 -append "$2"
+}
+
 case "$mode" in
+  replay)
+    await title 30 press_space
+    click_at 320 312  # Dizzyburst!
+    click_at 320 262  # "Start New Game"
+    await play 10
+    await over 240 sweep
+    shot replay-over
+    xdotool key Escape
+    code=0
+    wait "$pid" || code=$?
+    pid=""
+    [ "$code" -eq 0 ] || fail "exit code $code: $(cat "$work/stderr")"
+    recordings=(data/replays/*.sbr)
+    [ "${#recordings[@]}" -eq 1 ] && [ -f "${recordings[0]}" ] || fail "not one recording: $(ls data/replays 2>&1)"
+    recording=${recordings[0]}
+    cp "$recording" "$out/replay.sbr"
+    verdict=$("$sim" --verify "$recording") || fail "verify: $verdict"
+    [[ "$verdict" =~ ^ok\ ([0-9]+)\ [0-9]+$ ]] || fail "verify says \"$verdict\""
+    score=${BASH_REMATCH[1]}
+    [[ "$(basename "$recording")" == *-dizzyburst-$score.sbr ]] || fail "named $(basename "$recording")"
+    # The best is the highest score the game reached (penalties may have taken some of it back since).
+    best=$(od -An -td4 -j4 -N4 data/hiscore.dat | tr -d ' ')
+    [ "$best" -ge "$score" ] || fail "the best $best is below the game's score $score"
+    cp data/hiscore.dat "$work/best-before-watching"
+
+    # Watched in the game's window, at 8 frames a frame, it ends on the game-over screen of that score.
+    "$game" --watch "$recording" >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    for _ in $(seq 1 300); do xdotool search --name '^Saltburst$' >/dev/null 2>&1 && break; done
+    xdotool keydown Right
+    await over 120
+    xdotool keyup Right
+    shot replay-watched
+    code=0
+    wait "$pid" || code=$?
+    pid=""
+    [ "$code" -eq 0 ] || fail "watching: exit code $code: $(cat "$work/stderr")"
+    hud_of "$out/replay-over.png" "$work/played.png"
+    hud_of "$out/replay-watched.png" "$work/watched.png"
+    off=$(compare -metric AE -fuzz 2% "$work/played.png" "$work/watched.png" null: 2>&1 || true)
+    [ "$off" = 0 ] || fail "the watched game ends on another game-over screen than the played one ($off pixels differ)"
+    cmp -s data/hiscore.dat "$work/best-before-watching" || fail "watching changed the best scores"
+    [ "$(ls data/replays)" = "$(basename "$recording")" ] || fail "watching recorded: $(ls data/replays)"
+    echo "e2e ${width}x${height}: Dizzyburst! to its game over (best $best); its recording: $verdict;" \
+      "watched, its game-over screen shows the score, best, round, goal and marooned the game showed"
+    ;;
   walk)
     await splash 30
     shot splash
@@ -187,6 +249,11 @@ case "$mode" in
     shot "signal-$screen_name"
     kill -s "$sig" "$pid"
     if [ "$screen_name" = over ]; then finish music-off; else finish; fi
+    # A game the signal ended (or that ended before it) was recorded; none was played before the menu.
+    recorded=0
+    [ -d data/replays ] && recorded=$(find data/replays -name '*.sbr' | wc -l)
+    case "$screen_name" in splash | menu) want=0 ;; *) want=1 ;; esac
+    [ "$recorded" -eq "$want" ] || fail "$recorded recordings kept, $want expected"
     echo "e2e ${width}x${height}: SIG$sig on the $screen_name screen: exit 0, music stopped, best scores written:$scores"
     ;;
 esac

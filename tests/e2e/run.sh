@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The real game, end to end, in virtual displays: the walk through the menus and a game at 640 x 480
 # and at 1280 x 1024 (where a pointer mapped wrongly by the scaling misses its rows), then each end
-# signal on each screen, and a run with no audio device, at 640 x 480; and a start with no display at
-# all. Screenshots land in OUT.
-#   run.sh GAME DATA OUT
+# signal on each screen, a run with no audio device, and a game recorded, verified by SIM and watched,
+# at 640 x 480; and a start with no display at all. Screenshots land in OUT.
+#   run.sh GAME DATA OUT SIM
 set -euo pipefail
-game=$1 data=$2 out=$3
+game=$1 data=$2 out=$3 sim=$4
 here=$(dirname "$(realpath "$0")")
 for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
@@ -33,6 +33,7 @@ open_display 1280 1024
 open_display 640 480
 "$here/play.sh" "$game" "$data" "$out/640x480" 640 480 walk
 "$here/play.sh" "$game" "$data" "$out/640x480" 640 480 silent
+"$here/play.sh" "$game" "$data" "$out/640x480" 640 480 replay "$sim"
 for case in splash:TERM menu:INT play:HUP pause:TERM over:INT; do
   "$here/play.sh" "$game" "$data" "$out/640x480" 640 480 signal "${case%:*}" "${case#*:}"
 done

@@ -2,16 +2,19 @@
 // the test, the play track's first request failing): the cover at once, a click before the game has
 // arrived, the splash with its intro, the title menu held until the play track is here, a few seconds of
 // play (no pads without a touch screen), a hidden tab, the browser's own keys left to it, the pause menu,
-// quitting to the closing page. Then "Play again" as a player who clicks at once: the best score found
-// again, the load figures, and a gamepad as joystick port 0. Writes screenshots and figures.json into OUT.
-//   node tests/web/browser-test.mjs URL OUT
+// quitting to the closing page. There the game just played is listed: downloaded, and watched to its end
+// as recorded; a desktop's recording opened through the file picker plays as it played there. Then "Play
+// again" as a player who clicks at once: the best score and the recording found again, the load figures,
+// and a gamepad as joystick port 0. Writes screenshots, figures.json, the downloaded recording
+// (downloads/) and how the page played it (watched.txt) into OUT.
+//   node tests/web/browser-test.mjs URL OUT DESKTOP_REPLAY DESKTOP_VERDICT
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 import {pace} from './pace.mjs';
 
-const [url, out] = process.argv.slice(2);
+const [url, out, desktopReplay, desktopVerdict] = process.argv.slice(2);
 fs.mkdirSync(out, {recursive: true});
 let failures = 0, passes = 0;
 const check = (ok, what) => {
@@ -214,6 +217,56 @@ try {
   await shot('end');
   check(await page.$eval('#again', (e) => e.textContent === 'Play again'), 'quitting ends on the Play again page');
 
+  // --- the game just played, recorded: listed on the closing page, downloaded and watched
+  const listed = await page.$$eval('#replays .replay span', (rows) => rows.map((r) => r.textContent));
+  check(listed.length === 1 && /^Saltburst! \d+ /.test(listed[0]), `the closing page lists the game played (${listed})`);
+  const downloads = path.resolve(out, 'downloads');
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  await page.click('#replays .replay button:nth-of-type(2)');
+  const downloaded = async () => (fs.existsSync(downloads) ? fs.readdirSync(downloads) : [])
+    .filter((f) => f.endsWith('.sbr'));
+  for (let i = 0; i < 100 && (await downloaded()).length === 0; ++i) await ms(100);
+  const files = await downloaded();
+  check(files.length === 1 && /-saltburst-\d+\.sbr$/.test(files[0]), `Download gives the recording's file (${files})`);
+  // Watched on the canvas, the right arrow held (eight frames a frame), back to the closing page at its end.
+  const watch = async (start, what) => {
+    await start();
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('end')).display === 'none',
+      {timeout: 30000});
+    await waitFrames(20);
+    await shot(what);
+    await page.keyboard.down('ArrowRight');
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('end')).display !== 'none',
+      {timeout: 120000});
+    await page.keyboard.up('ArrowRight');
+    return page.evaluate(() => Module.sbWatched);
+  };
+  const watched = await watch(() => page.click('#replays .replay button:nth-of-type(1)'), 'watch');
+  check(/^ok \d+ \d+$/.test(watched), `the game watched in the page played to its end as recorded (${watched})`);
+  fs.writeFileSync(path.join(out, 'watched.txt'), watched + '\n');
+  const note = await page.$eval('#replay-note', (e) => e.textContent);
+  check(/as recorded/.test(note), `the closing page says so (${note})`);
+  if (desktopReplay) {
+    const picker = await page.$('#replay-file');
+    const fromDesktop = await watch(() => picker.uploadFile(desktopReplay), 'watch-desktop');
+    check(fromDesktop === desktopVerdict,
+      `a desktop's recording, opened here, plays as the desktop verified it (${fromDesktop}; ${desktopVerdict})`);
+    fs.writeFileSync(path.join(out, 'damaged.sbr'), Buffer.from('not a replay'));
+    await picker.uploadFile(path.join(out, 'damaged.sbr'));
+    await page.waitForFunction(() => document.getElementById('replay-note').textContent.includes('cannot be played'),
+      {timeout: 10000}).catch(() => {});
+    const refused = await page.$eval('#replay-note', (e) => e.textContent);
+    check(/cannot be played: not a Saltburst replay/.test(refused) && await shown('#end'),
+      `a file that is no replay is refused on the closing page (${refused})`);
+    const huge = await page.evaluate(() => {
+      Module.sbWatchFile(new File(Array(97).fill(new Uint8Array(1 << 20)), 'huge.sbr'));
+      return document.getElementById('replay-note').textContent;
+    });
+    check(/cannot be played: too large to be a replay \(101711872 bytes\)/.test(huge) && await shown('#end'),
+      `a file larger than any replay is refused before it is read (${huge})`);
+  }
+
   // --- "Play again", clicked at once on the cover: the load figures, and the best score found again
   page.off('request', holdMusic);
   await page.setRequestInterception(false);
@@ -244,6 +297,8 @@ try {
     }
   });
   check(best === 4321, `the best score is kept over a reload (found ${best})`);
+  const keptNames = await page.evaluate(() => Module.sbReplayNames());
+  check(keptNames.length === 1 && keptNames[0] === files[0], `the recording is kept over a reload (${keptNames})`);
 
   // A gamepad plugged in on the splash: its A (game button 0) skips it, the stick moves the pointer in the
   // title menu, the d-pad wins over the stick, the shoulder and Start buttons come as the desktop's codes,

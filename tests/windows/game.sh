@@ -4,7 +4,8 @@
 #    rasterizer's picture of it, F11 and Alt+Enter switching to a window and back, a click on "Start
 #    New Game" starting a game, the pause menu's quit row ending the process with 0; the best scores in
 #    the prefix's AppData\Roaming\Saltburst (written anew), sound (to SDL's disk driver) that is not
-#    silence, nothing written beside the game or in the working folder;
+#    silence, the game's recording in AppData verified by the native runner, nothing written beside the
+#    game or in the working folder;
 # 2. portable (a portable.txt beside it), without OpenGL (Wine's opengl32 turned off: it says so and
 #    draws in software), with a damaged best-score file and a sound file missing: the same title menu,
 #    and Escape ends it with 0 and the scores in its own data folder, none in AppData; then portable in
@@ -92,7 +93,12 @@ cat "$scratch/game.out"
   fail "the sound played was silence"
 (cd "$tree" && find . | sort) | diff "$scratch/tree.before" - || fail "files were written beside the game"
 [ -z "$(ls -A "$scratch/cwd")" ] || fail "files were written in the working folder: $(ls -A "$scratch/cwd")"
-echo "ok: a game started and the quit row ended it with 0; best scores in AppData; sound played"
+# The game played is recorded in AppData, and the native runner verifies the recording: one game on both.
+recordings=("$appdata"/replays/*.sbr)
+[ -f "${recordings[0]}" ] && [ ${#recordings[@]} -eq 1 ] || fail "not one recording in AppData's replays: ${recordings[*]}"
+verdict=$("$native_sim" --verify "${recordings[0]}" 2>&1) && [[ "$verdict" == ok* ]] ||
+  fail "the native runner does not verify the Windows game's recording: $verdict"
+echo "ok: a game started and the quit row ended it with 0; best scores in AppData; sound played; its recording verified natively ($verdict)"
 
 # --- 2. portable, without OpenGL, with a damaged best-score file and a sound file missing
 portable=$scratch/portable

@@ -1,6 +1,6 @@
 // saltburst-bench: the game's performance figures, each printed next to a peer measured in the same run:
 // the heavy frame against SDL2's software renderer, whole replayed games, starting a music track
-// against decoding it whole, start-up to the first frame, and the memory of a whole game.
+// against decoding it whole, start-up to the first frame, the memory of a whole game, and recordings.
 #include <SDL.h>
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -29,6 +29,7 @@
 #include "platform/core/raster_bands.h"
 #include "platform/core/vorbis.h"
 #include "platform/headless/headless.h"
+#include "recordings.h"
 #include "replay_run.h"
 #include "replay_script.h"
 #include "scene.h"
@@ -572,7 +573,7 @@ int main(int argc, char **argv) {
         } else {
             std::fprintf(
                 stderr,
-                "usage: saltburst-bench [--repeats N] [--section 1..6]   (run from the repository root)\n"
+                "usage: saltburst-bench [--repeats N] [--section 1..7]   (run from the repository root)\n"
                 "  section 6, the heavy frame's time draw by draw, runs only when asked for\n");
             return 2;
         }
@@ -603,6 +604,7 @@ int main(int argc, char **argv) {
     if (only == 0 || only == 3) music_section(std::min(repeats, 100));
     if (only == 0 || only == 4) startup_section(std::min(repeats, 20));
     if (only == 0 || only == 5) memory_section(replays, scripts_abs);
+    if (only == 0 || only == 7) bench::recordings_section();
     std::fflush(stdout);
     fs::current_path(home);
     dir.reset();

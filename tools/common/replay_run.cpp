@@ -23,12 +23,13 @@ replay_counts run_replay(const std::vector<script_event> &events, std::int32_t s
     for (bool going = true; going; ++counts.loop_frames) {
         if (!hooks.each_frame) {
             going = run_frame();
-            continue;
+        } else {
+            const double c0 = thread_ms(), w0 = wall_ms();
+            going = run_frame();
+            const double c1 = thread_ms(), w1 = wall_ms();
+            hooks.each_frame({c0, c1 - c0, w1 - w0});
         }
-        const double c0 = thread_ms(), w0 = wall_ms();
-        going = run_frame();
-        const double c1 = thread_ms(), w1 = wall_ms();
-        hooks.each_frame({c0, c1 - c0, w1 - w0});
+        if (hooks.after_frame) hooks.after_frame(going);
     }
     counts.presented = h.frames();
     shutdown();

@@ -25,6 +25,8 @@ struct replay_hooks {
     std::function<void()> on_loop;
     // After each pass of the frame loop; when set, every pass is timed.
     std::function<void(const frame_times &)> each_frame;
+    // After each pass of the frame loop, with whether the loop goes on.
+    std::function<void(bool going)> after_frame;
 };
 
 struct replay_counts {

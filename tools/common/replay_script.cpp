@@ -79,6 +79,9 @@ std::string parse_words(const std::vector<std::string> &w, script_event &out) {
     } else if (what == "close") {
         if (!expect_args(0)) return why;
         out.event = {k::close};
+    } else if (what == "joygone") {
+        if (!expect_args(0)) return why;
+        out.event = {k::joy_gone};
     } else {
         why = "unknown event " + what;
     }

@@ -45,6 +45,7 @@ TEST(ToolsScript, EveryEventKindReadsAsItsInputEvent) {
         {"14 joyaxis x 1", 14, k::joy_axis, 0, 0, 1.0f},
         {"15 inactive 0", 15, k::inactive, 0, 0, 0},
         {"16 close", 16, k::close, 0, 0, 0},
+        {"16 joygone", 16, k::joy_gone, 0, 0, 0},
         {"  17\tkey 1   # a comment after the event", 17, k::key, 1, -1, 0},
     };
     for (const case_ &c : cases) {
@@ -55,7 +56,7 @@ TEST(ToolsScript, EveryEventKindReadsAsItsInputEvent) {
         const platform::input_event &e = s.events[0].event;
         EXPECT_EQ(s.events[0].frame, c.frame);
         EXPECT_EQ(e.what, c.kind);
-        if (c.kind == k::close) continue;
+        if (c.kind == k::close || c.kind == k::joy_gone) continue;
         EXPECT_EQ(e.a, c.a);
         if (c.kind != k::inactive) {
             EXPECT_EQ(e.b, c.b);
@@ -85,6 +86,7 @@ TEST(ToolsScript, BadLineIsNamedWithFileLineAndReasonAndNothingIsKept) {
         {"5 joyaxis x up", "s.txt:3: axis value must be a number from -1 to 1: 5 joyaxis x up"},
         {"5 inactive -3", "s.txt:3: negative count: 5 inactive -3"},
         {"5 close 1", "s.txt:3: expected 0 argument(s): 5 close 1"},
+        {"5 joygone 0", "s.txt:3: expected 0 argument(s): 5 joygone 0"},
         {"5 key # 1", "s.txt:3: expected 1 argument(s): 5 key "},
     };
     for (const case_ &c : cases) {

@@ -1,6 +1,6 @@
 // saltburst-sim: runs the real game (start-up with the splash, the frame loop, shutdown) on the headless
 // backend from an input script, deterministically, and prints the game's state after each frame as a
-// JSON line; can also write screenshots of chosen frames.
+// JSON line; can also write screenshots of chosen frames, and verify a recorded game.
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -20,9 +20,11 @@
 
 #include "game.h"
 #include "platform/headless/headless.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
+#include "replay/state_line.h"
 #include "replay_run.h"
 #include "replay_script.h"
-#include "state_json.h"
 
 namespace {
 
@@ -36,12 +38,15 @@ struct options {
     bool digest = false;
     bool interactive = false;
     std::multimap<int, std::string> shots;
+    std::string verify;
+    std::string record;  // a folder to write the recording of each game into
 };
 
 [[noreturn]] void usage(const std::string &problem) {
     std::cerr << "saltburst-sim: " << problem << "\n"
               << "usage: saltburst-sim [--seed N] [--script FILE|-] [--frames N] [--workdir DIR] [--every K] "
-                 "[--quiet] [--digest] [--interactive] [--shot F:PATH]...\n";
+                 "[--quiet] [--digest] [--interactive] [--shot F:PATH]... [--record DIR]\n"
+                 "       saltburst-sim --verify REPLAY\n";
     std::exit(2);
 }
 
@@ -78,6 +83,10 @@ options parse_options(int argc, char **argv) {
             o.digest = true;
         } else if (arg == "--interactive") {
             o.interactive = true;
+        } else if (arg == "--verify") {
+            o.verify = value();
+        } else if (arg == "--record") {
+            o.record = value();
         } else if (arg == "--shot") {
             const std::string v = value();
             const auto colon = v.find(':');
@@ -105,7 +114,7 @@ struct runner {
     platform::headless *backend = nullptr;
     bool in_loop = false;
     std::string last_line;
-    tools::state_printer printer;
+    replay::state_printer printer;
 
     void on_frame(int frame) {
         for (auto [it, end] = opt.shots.equal_range(frame); it != end; ++it)
@@ -119,7 +128,7 @@ struct runner {
             platform::audio_log().clear();
             platform::draw_log().clear();
         }
-        if (print) std::cout << (opt.digest ? tools::digest_line(frame, last_line) : last_line) << "\n";
+        if (print) std::cout << (opt.digest ? replay::digest_line(frame, last_line) : last_line) << "\n";
         if (stop) finish("frames", frame);
         if (opt.interactive) take_events(frame);
     }
@@ -138,11 +147,29 @@ struct runner {
 
     [[noreturn]] void finish(const std::string &why, int frame) {
         if (opt.quiet && !last_line.empty()) std::cout << last_line << "\n";
-        std::cout << "{\"end\":" << tools::json_string(why) << ",\"frame\":" << frame << "}\n";
+        std::cout << "{\"end\":" << replay::json_string(why) << ",\"frame\":" << frame << "}\n";
         std::cout.flush();
         std::_Exit(0);
     }
 };
+
+// Plays a recorded game headless and says in one line whether it played as recorded: 0 it did, 1 it
+// went out of step or made another score, 2 the file is refused (another version, damaged, truncated).
+int verify(const std::string &path) {
+    const replay::read_result file = replay::read_recording_file(path);
+    std::string why = file.error;
+    if (file.replay) {
+        platform::headless &h = platform::install_headless();
+        h.set_mixing(false);
+        platform::set_logging(false);
+        if (const std::optional<replay::verdict> v = replay::verify(*file.replay, why)) {
+            std::cout << v->line() << "\n";
+            return v->exit_code();
+        }
+    }
+    std::cerr << "saltburst-sim: " << path << ": refused: " << why << "\n";
+    return 2;
+}
 
 }  // namespace
 
@@ -153,6 +180,12 @@ int main(int argc, char **argv) {
 #endif
     runner r;
     r.opt = parse_options(argc, argv);
+    if (!r.opt.verify.empty()) {
+        if (argc != 3) usage("--verify takes no other option");
+        const int code = verify(r.opt.verify);
+        std::cout.flush();
+        std::_Exit(code);
+    }
 
     std::vector<tools::script_event> events;
     if (!r.opt.script.empty()) {
@@ -165,6 +198,7 @@ int main(int argc, char **argv) {
         }
     }
     for (auto &[frame, path] : r.opt.shots) path = std::filesystem::absolute(path).string();
+    if (!r.opt.record.empty()) r.opt.record = std::filesystem::absolute(r.opt.record).string();
     if (!r.opt.workdir.empty()) {
         std::error_code ec;
         std::filesystem::current_path(r.opt.workdir, ec);
@@ -175,7 +209,25 @@ int main(int argc, char **argv) {
     tools::replay_hooks hooks;
     hooks.prepare = [&r](platform::headless &h) { r.backend = &h; };
     hooks.on_present = [&r](int frame) { r.on_frame(frame); };
-    hooks.on_loop = [&r] { r.in_loop = true; };
+    replay::recorder recorder;
+    int recorded = 0;
+    hooks.on_loop = [&] {
+        r.in_loop = true;
+        if (!r.opt.record.empty()) recorder.loop_begins();
+    };
+    if (!r.opt.record.empty()) {
+        hooks.after_frame = [&](bool going) {
+            recorder.frame_done(going);
+            if (const std::optional<replay::recording> done = recorder.take_finished()) {
+                const std::string path = r.opt.record + "/game-" + std::to_string(++recorded) + ".sbr";
+                const std::vector<unsigned char> bytes = replay::encode(*done);
+                std::ofstream out(path, std::ios::binary);
+                out.write(reinterpret_cast<const char *>(bytes.data()),
+                          static_cast<std::streamsize>(bytes.size()));
+                if (!out) std::cerr << "saltburst-sim: cannot write " << path << "\n";
+            }
+        };
+    }
     const int frame = tools::run_replay(events, r.opt.seed, hooks).presented;
     end_program();
     const char *why = exit_cause == exit_escape ? "escape" : exit_cause == exit_quit_row ? "quit" : "close";

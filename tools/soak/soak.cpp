@@ -1,6 +1,6 @@
 // saltburst-soak: plays the real game headless with random but plausible input over many seeds and
-// checks the game's invariants after every frame; a violation names the seed and the frame and leaves
-// an input script that saltburst-sim replays.
+// checks the game's invariants after every frame, records every game and plays each recording back;
+// a violation names the seed and the frame and leaves an input script that saltburst-sim replays.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +18,8 @@
 
 #include "figures.h"
 #include "game.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
 #include "replay_run.h"
 #include "work_dir.h"
 
@@ -107,6 +109,9 @@ std::string script_line(int frame, const platform::input_event &e) {
             break;
         case kind::close:
             s << "close";
+            break;
+        case kind::joy_gone:
+            s << "joygone";
             break;
     }
     return s.str();
@@ -312,6 +317,10 @@ int main(int argc, char **argv) {
     std::array<int, 6> frames_in_state{};
     std::array<int, 3> games_of{};
     checker check;
+    int verified = 0;
+    long long verified_frames = 0;
+    std::size_t biggest = 0;
+    double verify_ms = 0;
 
     for (int seed = o.first_seed; played < o.frames; ++seed, ++seeds) {
         dir.forget_scores();
@@ -327,9 +336,16 @@ int main(int argc, char **argv) {
             player = std::make_unique<bot>(seed, left, h);
             backend = &h;
         };
+        replay::recorder recorder;
+        std::vector<replay::recording> games;
         hooks.on_loop = [&] {
             in_loop = true;
             check.start();
+            recorder.loop_begins();
+        };
+        hooks.after_frame = [&](bool going) {
+            recorder.frame_done(going);
+            if (std::optional<replay::recording> r = recorder.take_finished()) games.push_back(std::move(*r));
         };
         hooks.on_present = [&](int frame) {
             if (in_loop && violation.empty()) {
@@ -361,6 +377,34 @@ int main(int argc, char **argv) {
                 violation_frame = counts.presented;
             }
         }
+        // Each game's recording, through its file's bytes, plays back as it was played.
+        const double verify_start = tools::wall_ms();
+        for (std::size_t g = 0; g < games.size() && violation.empty(); ++g) {
+            const std::vector<unsigned char> bytes = replay::encode(games[g]);
+            const replay::read_result file = replay::decode(bytes);
+            std::string why = file.error;
+            std::optional<replay::verdict> v;
+            if (file.replay) {
+                platform::install_headless().set_mixing(false);
+                platform::set_logging(false);
+                v = replay::verify(*file.replay, why);
+            }
+            if (v && v->what == replay::verdict::kind::ok) {
+                ++verified;
+                verified_frames += v->frames;
+                biggest = std::max(biggest, bytes.size());
+                continue;
+            }
+            const fs::path kept =
+                out / ("soak-seed-" + std::to_string(seed) + "-game-" + std::to_string(g + 1) + ".sbr");
+            std::ofstream(kept, std::ios::binary)
+                .write(reinterpret_cast<const char *>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            violation = "the recording of game " + std::to_string(g + 1) + " (" + kept.string() + ") " +
+                        (v ? "played back " + v->line() : "was refused: " + why);
+            violation_frame = counts.presented;
+        }
+        verify_ms += tools::wall_ms() - verify_start;
         if (!violation.empty()) {
             const fs::path script = out / ("soak-seed-" + std::to_string(seed) + ".txt");
             std::ofstream s(script);
@@ -389,6 +433,10 @@ int main(int argc, char **argv) {
                 games_of[1], games_of[2]);
     std::printf("soak: most bubbles at once %zu, most effect sprites %zu\n", check.most_bubbles,
                 check.most_fx);
+    std::printf(
+        "soak: %d games recorded and played back as played (%lld frames, %.1f s), the largest "
+        "recording %zu bytes\n",
+        verified, verified_frames, verify_ms / 1000, biggest);
     std::printf("soak: %.1f s, %.0f frames a second\n", seconds, played / std::max(seconds, 1e-9));
     std::printf("soak: resident memory %ld kB at start, %ld kB after the first seed, %ld kB at the end\n",
                 start_kb, after_first_kb, resident_kb());

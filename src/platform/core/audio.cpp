@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/core/core.h"
@@ -19,6 +20,7 @@ struct sound_data {
     std::string host_path;
     bool looping = false;
     bool playable = false;      // false for a missing or undecodable file: it plays silence
+    bool assumed = false;       // neither read nor decoded: playable or not as assume_sounds says
     std::vector<float> frames;  // a sound kept in memory: interleaved stereo at mix_rate
 };
 
@@ -91,6 +93,7 @@ struct voice {
 
     bool has_sound() const {
         if (!snd || !snd->playable) return false;
+        if (snd->assumed) return true;
         return snd->looping ? stream != nullptr : !snd->frames.empty();
     }
     const std::string &sound_name() const {
@@ -121,6 +124,10 @@ struct mixer_state {
     std::vector<std::shared_ptr<voice>> ended;
     std::vector<float> scratch;
     float limiter_reduction = 0;  // 1 - the limiter's gain on the sum: 0 while the sum is untouched
+    bool held = false;            // the mix is silence and every channel waits where it is
+
+    // When set, sounds are not read: every one is playable but those named here.
+    std::optional<std::set<std::string>> assumed_unplayable;
 };
 
 // Made before the mixer, so that it outlives the voices the mixer's tables hold at exit.
@@ -147,18 +154,31 @@ void retire(mixer_state &m, const std::shared_ptr<voice> &v) {
     if (it != m.channels.end() && it->second == v) m.channels.erase(it);
 }
 
+struct audio_trail_state {
+    bool on = false;
+    std::vector<audio_record> ops;
+};
+
+audio_trail_state &trail() {
+    static audio_trail_state t;
+    return t;
+}
+
 void log_op(std::string_view op, channel ch, const std::string &sound_name, float volume = 0) {
-    if (!logging()) return;
+    const bool to_log = logging();
+    if (!to_log && !trail().on) return;
     audio_record r;
     r.op = op;
     r.channel = ch.id;
     r.sound = sound_name;
     r.volume = volume;
-    audio_log().push_back(std::move(r));
+    if (trail().on) trail().ops.push_back(r);
+    if (to_log) audio_log().push_back(std::move(r));
 }
 
 // Adds one channel's next `frames` frames into out; true when its sound ended within them.
 bool mix_voice(voice &v, float volume, float *out, int frames, std::vector<float> &scratch) {
+    if (v.snd->assumed) return false;  // no sound to hear; it plays on as long as it is let
     if (v.stream) {
         scratch.resize(std::max(scratch.size(), static_cast<std::size_t>(frames) * 2));
         const int got = v.stream->read(scratch.data(), frames);
@@ -217,7 +237,7 @@ void mix_audio(float *out, int frames) {
     std::lock_guard mixing_guard(m.mix_lock);
     {
         std::lock_guard guard(m.state_lock);
-        if (m.playing.empty()) {
+        if (m.playing.empty() || m.held) {
             m.limiter_reduction = 0;  // over silence there is nothing left to hold down
             return;
         }
@@ -283,7 +303,35 @@ void mix_audio_at(float *out, int frames, int rate) {
     c.phase -= static_cast<std::int64_t>(passed) * rate;
 }
 
+void hold_sound(bool held) {
+    mixer_state &m = mixer();
+    std::lock_guard guard(m.state_lock);
+    m.held = held;
+}
+
+void assume_sounds(std::optional<std::set<std::string>> unplayable) {
+    mixer().assumed_unplayable = std::move(unplayable);
+}
+
+std::vector<std::string> unplayable_sounds() {
+    std::set<std::string> names;
+    for (const auto &[id, snd] : mixer().sounds)
+        if (!snd->playable) names.insert(snd->name);
+    return {names.begin(), names.end()};
+}
+
+void keep_audio_trail(bool on) {
+    trail().on = on;
+    trail().ops.clear();
+}
+
+void take_audio_trail(std::vector<audio_record> &into) {
+    into.clear();
+    into.swap(trail().ops);
+}
+
 void reset_audio() {
+    trail() = audio_trail_state{};
     converter() = rate_converter{};
     mixer_state &m = mixer();
     {
@@ -300,8 +348,54 @@ void reset_audio() {
     m.sounds.clear();
     m.proved.clear();
     m.next_sound = 1;
+    m.assumed_unplayable.reset();
     std::lock_guard mixing_guard(m.mix_lock);
     m.limiter_reduction = 0;
+    std::lock_guard guard(m.state_lock);
+    m.held = false;
+}
+
+mixer_picture mixer_now() {
+    mixer_state &m = mixer();
+    std::lock_guard guard(m.state_lock);
+    mixer_picture p;
+    p.next_channel = m.next_channel;
+    for (const auto &[id, v] : m.channels)
+        p.channels.push_back({id, v->sound_name(), v->snd && v->snd->looping, v->volume, v->running});
+    return p;
+}
+
+void restore_mixer(const mixer_picture &p) {
+    mixer_state &m = mixer();
+    std::vector<std::shared_ptr<voice>> voices;
+    for (const channel_picture &c : p.channels) {
+        auto v = std::make_shared<voice>();
+        v->id = c.id;
+        v->volume = c.volume;
+        v->running = c.running;
+        if (!c.sound.empty()) {
+            // The sound the game loaded under that name, else the same file loaded anew.
+            for (const auto &[id, snd] : m.sounds)
+                if (snd->name == c.sound && snd->looping == c.looping) v->snd = snd;
+            if (!v->snd) v->snd = m.sounds.at(load_sound(c.sound, c.looping ? sound_loop : 0).id);
+            if (v->snd->looping && v->snd->playable && !v->snd->assumed) {
+                v->stream = parked().take(v->snd.get());
+                if (!v->stream) v->stream = looping_stream::open(v->snd->host_path, mix_rate);
+            }
+        }
+        if (!v->has_sound()) v->running = false;
+        voices.push_back(std::move(v));
+    }
+    std::map<std::int32_t, std::shared_ptr<voice>> dropped;  // released after the lock
+    std::vector<std::shared_ptr<voice>> dropped_playing;
+    std::lock_guard guard(m.state_lock);
+    dropped.swap(m.channels);
+    dropped_playing.swap(m.playing);
+    m.next_channel = p.next_channel;
+    for (std::shared_ptr<voice> &v : voices) {
+        if (v->running) m.playing.push_back(v);
+        m.channels[v->id] = std::move(v);
+    }
 }
 
 }  // namespace platform
@@ -315,7 +409,10 @@ sound load_sound(std::string_view path, int flags) {
     data->name = path;
     data->host_path = platform::host_path(path);
     data->looping = (flags & sound_loop) != 0;
-    if (data->looping) {
+    if (m.assumed_unplayable) {
+        data->assumed = true;
+        data->playable = !m.assumed_unplayable->contains(data->name);
+    } else if (data->looping) {
         // Only its headers are proved here; each channel streams it with a decoder of its own. A track
         // proved before, whose file has not changed since, is not proved again.
         const std::optional<platform::file_identity> file = platform::identify_file(data->host_path);
@@ -364,7 +461,7 @@ channel cue_sound(sound snd) {
     platform::mixer_state &m = mixer();
     auto v = std::make_shared<voice>();
     if (auto it = m.sounds.find(snd.id); it != m.sounds.end()) v->snd = it->second;
-    if (v->snd && v->snd->looping && v->snd->playable) {
+    if (v->snd && v->snd->looping && v->snd->playable && !v->snd->assumed) {
         v->stream = platform::parked().take(v->snd.get());
         if (!v->stream) v->stream = platform::looping_stream::open(v->snd->host_path, platform::mix_rate);
     }

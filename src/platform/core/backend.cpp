@@ -31,8 +31,12 @@ std::unique_ptr<backend> &installed() {
 }
 
 bool logging_on = false;
+bool presents_skipped_now = false;
 
 }  // namespace
+
+void skip_presents(bool skip) { presents_skipped_now = skip; }
+bool presents_skipped() { return presents_skipped_now; }
 
 void install_backend(std::unique_ptr<backend> b) {
     installed() = b ? std::move(b) : std::make_unique<null_backend>();
@@ -46,6 +50,7 @@ void reset_core() {
     reset_audio();
     reset_input();
     reset_files();
+    presents_skipped_now = false;
     draw_log().clear();
     audio_log().clear();
 }
@@ -73,11 +78,25 @@ void open_display(int width, int height, int depth, int /*hertz*/, int /*flags*/
     active_backend().open_display(width, height, depth != 0);
 }
 
-void present_frame() { active_backend().present(platform::back_buffer()); }
+void present_frame() {
+    platform::tape_frame_begins();
+    if (!platform::presents_skipped()) active_backend().present(platform::back_buffer());
+    platform::tape_frame_presented();
+}
 
-bool window_inactive() { return active_backend().window_inactive(); }
+bool window_inactive() {
+    if (const std::optional<bool> taped = platform::tape_window_inactive()) return *taped;
+    const bool inactive = active_backend().window_inactive();
+    platform::tape_window_answers(inactive, false);
+    return inactive;
+}
 
-bool close_requested() { return active_backend().close_requested(); }
+bool close_requested() {
+    if (const std::optional<bool> taped = platform::tape_close_requested()) return *taped;
+    const bool close = active_backend().close_requested();
+    platform::tape_window_answers(false, close);
+    return close;
+}
 
 int millisecs() { return static_cast<int>(active_backend().millisecs()); }
 

@@ -2,9 +2,11 @@
 // buffer, input and audio feeds, logs for tests. The game never includes this header.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,10 +55,17 @@ class backend {
     virtual void hide_pointer() = 0;
     virtual int joy_count() = 0;
     virtual void end_program() = 0;
+    // True when the pointer cannot leave the picture: a move_mouse outside it lands on its edge (a real
+    // system pointer). The game's pointer then follows, and a recording says so to play back alike.
+    virtual bool bounds_pointer() const { return false; }
 };
 
 void install_backend(std::unique_ptr<backend> b);
 backend &active_backend();
+// While on, present_frame shows nothing and takes nothing in: the frame counts, the backend is not
+// asked (a recording played faster than it was made shows one frame of several).
+void skip_presents(bool skip);
+bool presents_skipped();
 
 // Puts every piece of core state back as a new process finds it: embedded files, images, fonts,
 // sounds, channels, input, draw state and the frame buffer. Tests call it between boots.
@@ -76,6 +85,20 @@ struct image_info {
 image_info describe_image(image img);                           // all zero for an unknown image
 std::uint32_t image_pixel(image img, int frame, int x, int y);  // 0xAARRGGBB, 0 outside
 bool save_png(const frame_buffer &frame, const std::string &path);
+// The persistent drawing state: blend mode, tint, alpha, rotation, scale and the current font.
+struct drawing_picture {
+    int blend = blend_mask;
+    int r = 255, g = 255, b = 255;
+    float alpha = 1;
+    float rotation = 0;
+    float sx = 1, sy = 1;
+    std::int32_t font = 0;
+};
+drawing_picture drawing_now();
+void restore_drawing(const drawing_picture &p);
+// Draws nothing from now on (until reset_draw): for runs that need the game's state and not its
+// pictures. Grabs then leave the images as they were.
+void draw_nothing();
 
 // --- embedded files (core/embedded.cpp)
 std::span<const unsigned char> embedded_file(std::string_view name);  // empty when not registered
@@ -87,7 +110,69 @@ void input_mouse_button(int button, bool down);
 void input_mouse_position(int x, int y);
 void input_joy_button(int button, bool down);
 void input_joy_axis(int axis, float value);  // axis 0 x, 1 y; -1.0 .. +1.0
+void input_joy_gone();                       // the pad on port 0 was pulled out
 void reset_input();
+
+// One input or window event, in the words of the headless runner's scripts.
+struct input_event {
+    enum class kind { key, mouse_button, move, joy_button, joy_axis, inactive, close, joy_gone };
+    kind what = kind::key;
+    int a = 0;        // key code, button, x, axis, or the number of inactive queries
+    int b = 0;        // 1 down, 0 up, -1 a press and its release; y for a move
+    float value = 0;  // axis value
+};
+// Feeds an input event as a backend would (the window's events, inactive and close, are not input).
+void feed_input(const input_event &e);
+
+// The game's whole input state, as the queries read it.
+struct button_picture {
+    int hits = 0;  // presses not yet taken by a query
+    bool down = false;
+};
+struct input_picture {
+    std::array<button_picture, 256> keys{};
+    std::array<button_picture, 4> mouse{};  // 1 left, 2 right, 3 middle
+    std::array<button_picture, 32> joy{};
+    int pointer_x = 0;
+    int pointer_y = 0;
+    float axis_x = 0;
+    float axis_y = 0;
+};
+input_picture input_now();
+void restore_input(const input_picture &p);
+
+// The input tape. Recording: every event a backend feeds from now on is kept with the number of frames
+// presented since the tape began (events taken in with the picture of frame N are seen by frame N + 1),
+// and whether it came while the frame was still running (with its picture, before the frame's exit
+// test) or after the frame ended (between frames: a browser takes its page's events in there); and so are
+// the window's answers that tell the game something: each query of window_inactive that answered
+// "inactive", and each close request the game took. The pointer the backend moves in answer to the
+// game's own move_mouse is not input (see backend::bounds_pointer).
+struct taped_event {
+    int frame = 0;
+    input_event event;
+    bool between_frames = false;
+};
+void start_taping();
+std::vector<taped_event> stop_taping();  // what was recorded; the tape is off afterwards
+// Playing: the game's input comes from the events, each fed once its frame has been presented (frame 0
+// at once), window_inactive and close_requested answer as recorded, and move_mouse moves only the
+// game's pointer, kept in the picture when the recording backend kept it there. What the backend feeds
+// meanwhile goes to the viewer's input instead. stop_taping() ends it.
+void play_tape(std::vector<taped_event> events, bool pointer_bounded);
+int tape_frame();  // frames presented since the tape began
+// The frame loop's side of the tape (core/backend.cpp): around each present, and the window's answers.
+void tape_frame_begins();
+void tape_frame_presented();
+// The frame loop's pass has ended (its exit test done): recording, what comes until the next present
+// comes between frames; playing, what was recorded there is fed now.
+void tape_frame_ended();
+std::optional<bool> tape_window_inactive();  // the recorded answer while playing, else none
+std::optional<bool> tape_close_requested();
+void tape_window_answers(bool inactive, bool close);
+// The viewer's keys while a recording plays.
+int viewer_key_hit(int code);
+bool viewer_key_down(int code);
 
 // --- audio (core/audio.cpp)
 constexpr int mix_rate = 44100;
@@ -99,12 +184,51 @@ void mix_audio(float *out, int frames);
 void mix_audio_at(float *out, int frames, int rate);
 void reset_audio();
 
+// Every live channel of the mixer: enough to make the same channels again, each from the start of its
+// sound (the channel ids the game holds and will be given next, what plays, at what volume).
+struct channel_picture {
+    std::int32_t id = 0;
+    std::string sound;  // the file name as the game named it; "" for a channel without a sound
+    bool looping = false;
+    float volume = 1;
+    bool running = false;
+};
+struct mixer_picture {
+    std::int32_t next_channel = 1;
+    std::vector<channel_picture> channels;
+};
+mixer_picture mixer_now();
+// Replaces every channel with the pictured ones. A sound not loaded under its name is loaded anew.
+void restore_mixer(const mixer_picture &p);
+// While held, the mix is silence and every channel waits where it is.
+void hold_sound(bool held);
+// From now on sounds are not read or decoded: each is playable but those named (none: read them again).
+// Nothing the game reads depends on more than that, so a run that needs only the game's state, with no
+// device to hear it, uses this.
+void assume_sounds(std::optional<std::set<std::string>> unplayable);
+// The names of the loaded sounds that play silence (a file missing or undecodable).
+std::vector<std::string> unplayable_sounds();
+
 // --- random numbers (core/system.cpp): a seed that seed_rnd uses instead of the one it is given
 void force_seed(std::optional<std::int32_t> seed);
+// The generator's whole state.
+std::uint64_t rnd_state();
+void restore_rnd_state(std::uint64_t state);
 
 // --- files (core/files.cpp)
 std::string host_path(std::string_view game_path);  // backslashes become the host's separator
 void reset_files();
+// Whole files on the game's backslash paths, placed as the game's own are ("data\\..." in the player's
+// folder when the data folder is placed away from the working directory).
+std::optional<std::vector<unsigned char>> read_whole_file(std::string_view game_path);
+// Lands the bytes whole, as close_file does (a temporary file renamed over the old one), making the
+// folders on the way; false when they could not be written.
+bool write_whole_file(std::string_view game_path, std::span<const unsigned char> bytes);
+bool remove_file(std::string_view game_path);
+// The names of the files in a folder; empty when there is none.
+std::vector<std::string> list_folder(std::string_view game_path);
+// While on, whatever the game writes is dropped: a recording played back leaves the player's files be.
+void drop_writes(bool on);
 
 // --- logs, kept while logging is on (the headless backend turns it on)
 // What a logged draw was: the drawing operation that made it.
@@ -132,5 +256,10 @@ void redraw(const std::vector<draw_record> &log);
 bool logging();
 std::vector<draw_record> &draw_log();
 std::vector<audio_record> &audio_log();
+
+// The audio trail: while kept, every channel operation is noted as the audio log notes it, for whoever
+// takes them, with or without the test logs.
+void keep_audio_trail(bool on);
+void take_audio_trail(std::vector<audio_record> &into);  // the operations since the last take
 
 }  // namespace platform

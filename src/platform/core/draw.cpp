@@ -24,6 +24,7 @@ struct draw_globals {
     std::int32_t font = 0;
     int auto_flags = 0;
     bool auto_mid_handle = false;
+    bool nothing_drawn = false;  // draw_nothing: a text is not even laid out
 };
 
 draw_globals &globals() {
@@ -171,6 +172,42 @@ void redraw(const std::vector<draw_record> &log) {
     }
 }
 
+drawing_picture drawing_now() {
+    const draw_state &d = globals().state;
+    return {d.blend, d.r, d.g, d.b, d.alpha, d.rotation, d.sx, d.sy, globals().font};
+}
+
+void restore_drawing(const drawing_picture &p) {
+    globals().state = {p.blend, p.r, p.g, p.b, p.alpha, p.rotation, p.sx, p.sy};
+    globals().font = p.font;
+}
+
+namespace {
+
+// Takes every draw and paints nothing.
+class nothing final : public renderer {
+  public:
+    void clear() override {}
+    void picture(std::int32_t, int, const texture_view &, bool, double, double, double, double,
+                 const draw_state &) override {}
+    void rect(double, double, double, double, const draw_state &) override {}
+    void text(std::int32_t, std::span<const placed_glyph>, double, double, const draw_state &) override {}
+    void read(int, int, int width, int height, std::uint32_t *out) override {
+        std::fill(out, out + static_cast<std::ptrdiff_t>(width) * height, 0xFF000000u);
+    }
+    bool grab(std::int32_t, int, int, int, bool) override { return true; }
+    void image_changed(std::int32_t) override {}
+    void forget_images() override {}
+};
+
+}  // namespace
+
+void draw_nothing() {
+    static nothing n;
+    use_renderer(&n);
+    globals().nothing_drawn = true;
+}
+
 frame_buffer &back_buffer() {
     static frame_buffer fb;
     return fb;
@@ -251,6 +288,7 @@ void draw_rect(float x, float y, float width, float height) {
 
 void draw_text(std::string_view text, float x, float y) {
     platform::log_draw(platform::draw_op::text, 0, 0, x, y, 0, 0, text);
+    if (globals().nothing_drawn) return;
     const std::vector<platform::placed_glyph> glyphs = platform::layout_text(globals().font, text);
     if (glyphs.empty()) return;
     platform::active_renderer().text(globals().font, glyphs, x, y, globals().state);

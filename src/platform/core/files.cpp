@@ -1,6 +1,7 @@
 // File operations on the game's backslash paths, and where those paths resolve. Reads go through a
 // buffered stream; writes are collected and land in one piece at close_file, through a temporary file
 // renamed over the old one, so that a failed or interrupted write leaves the previous file whole.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -148,22 +149,44 @@ const std::vector<unsigned char> *session_file(std::string_view game_path) {
     return it == places().session.end() ? nullptr : &it->second;
 }
 
-// Lands a written file: on disk where it can be, else in memory for the rest of the session.
-void land(const open_file &f) {
+bool writes_dropped = false;
+
+// Lands a written file: on disk where it can be, else in memory for the rest of the session. False
+// when it could only be kept in memory, or not at all. A file not placed in the player's folder lands
+// in its folder as it is, unless `make_folder`.
+bool land(const open_file &f, bool make_folder = false) {
+    if (writes_dropped) return true;
     if (f.data_name.empty()) {
-        if (!f.path.empty()) land_at(f.path, f.data);
-        return;
+        if (f.path.empty()) return false;
+        const fs::path parent = fs::path(f.path).parent_path();
+        if (make_folder && !parent.empty() && !make_folders(parent)) return false;
+        return land_at(f.path, f.data);
     }
     place_state &p = places();
     if (p.place.player_writable) {
         const fs::path target = p.place.player / host::to_path(f.data_name);
         if (make_folders(target.parent_path()) && land_at(host::name_of(target), f.data)) {
             p.session.erase(f.data_name);
-            return;
+            return true;
         }
     }
     p.session[f.data_name] = f.data;
     tell_session_only();
+    return false;
+}
+
+// A game path as close_file lands it: the host path, or the name under a placed data folder.
+open_file file_to_write(std::string_view game_path) {
+    open_file f;
+    f.writing = true;
+    f.path = with_host_separators(game_path);
+    // A placed name always lands in the player's folder (or the session), never where it was read; the
+    // data folder itself is no file to write.
+    if (const auto name = placed_name(f.path)) {
+        f.data_name = *name;
+        f.path.clear();
+    }
+    return f;
 }
 
 }  // namespace
@@ -178,6 +201,63 @@ void reset_files() {
     table() = file_table{};
     places() = place_state{};
     known_files().clear();
+    writes_dropped = false;
+}
+
+void drop_writes(bool on) { writes_dropped = on; }
+
+std::optional<std::vector<unsigned char>> read_whole_file(std::string_view game_path) {
+    if (const auto *kept = session_file(game_path)) return *kept;
+    const fs::path path = host::to_path(host_path(game_path));
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return data;
+}
+
+bool write_whole_file(std::string_view game_path, std::span<const unsigned char> bytes) {
+    open_file f = file_to_write(game_path);
+    f.data.assign(bytes.begin(), bytes.end());
+    return land(f, true);
+}
+
+bool remove_file(std::string_view game_path) {
+    if (writes_dropped) return true;
+    const open_file f = file_to_write(game_path);
+    std::string path = f.path;
+    if (!f.data_name.empty()) {
+        place_state &p = places();
+        if (p.session.erase(f.data_name) > 0) return true;
+        if (p.place.player.empty()) return false;
+        path = host::name_of(p.place.player / host::to_path(f.data_name));
+    }
+    known_files().erase(path);
+    std::error_code ec;
+    return fs::remove(host::to_path(path), ec);
+}
+
+std::vector<std::string> list_folder(std::string_view game_path) {
+    const open_file f = file_to_write(game_path);
+    std::vector<std::string> names;
+    fs::path folder = host::to_path(f.path);
+    if (!f.data_name.empty()) {
+        const place_state &p = places();
+        const std::string prefix = f.data_name + "/";
+        for (const auto &[name, data] : p.session)
+            if (name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos)
+                names.push_back(name.substr(prefix.size()));
+        folder = p.place.player.empty() ? fs::path() : p.place.player / host::to_path(f.data_name);
+    }
+    std::error_code ec;
+    if (!folder.empty())
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) names.push_back(host::name_of(it->path().filename()));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 void use_file_place(const file_place &place) {
@@ -243,18 +323,7 @@ stream read_file(std::string_view path) {
     return platform::add(std::move(f));
 }
 
-stream write_file(std::string_view path) {
-    platform::open_file f;
-    f.writing = true;
-    f.path = platform::with_host_separators(path);
-    // A placed name always lands in the player's folder (or the session), never where it was read; the
-    // data folder itself is no file to write.
-    if (const auto name = platform::placed_name(f.path)) {
-        f.data_name = *name;
-        f.path.clear();
-    }
-    return platform::add(std::move(f));
-}
+stream write_file(std::string_view path) { return platform::add(platform::file_to_write(path)); }
 
 std::int32_t read_int(stream s) {
     platform::open_file *f = find(s);

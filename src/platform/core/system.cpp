@@ -153,6 +153,8 @@ bool exact_quarter(double degrees, int &quarter) {
 
 namespace platform {
 void force_seed(std::optional<std::int32_t> seed) { forced_seed = seed; }
+std::uint64_t rnd_state() { return rng.state; }
+void restore_rnd_state(std::uint64_t state) { rng.state = state; }
 }  // namespace platform
 
 void seed_rnd(std::int32_t seed) {

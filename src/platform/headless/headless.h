@@ -10,15 +10,7 @@
 
 namespace platform {
 
-struct input_event {
-    enum class kind { key, mouse_button, move, joy_button, joy_axis, inactive, close };
-    kind what = kind::key;
-    int a = 0;        // key code, button, x, axis, or the number of inactive queries
-    int b = 0;        // 1 down, 0 up, -1 a press and its release; y for a move
-    float value = 0;  // axis value
-};
-
-class headless final : public backend {
+class headless : public backend {
   public:
     // Delivers the event after the given frame has been presented (at once if it already was).
     void schedule(int frame, input_event e);
@@ -36,6 +28,11 @@ class headless final : public backend {
     void joy_axis(int axis, float value) { deliver({input_event::kind::joy_axis, axis, 0, value}); }
     void make_inactive(int queries) { deliver({input_event::kind::inactive, queries}); }
     void request_close() { deliver({input_event::kind::close}); }
+    void pull_joystick() { deliver({input_event::kind::joy_gone}); }
+
+    // Whether each presented frame runs the mixer for its 1/60 s of sound, as a device would (on by
+    // default). A run that only needs the game's state leaves it off: nothing the game reads depends on it.
+    void set_mixing(bool on) { mixing_ = on; }
 
     int frames() const { return frames_; }         // frames presented so far
     double clock_ms() const { return clock_ms_; }  // the virtual clock
@@ -72,9 +69,11 @@ class headless final : public backend {
     int inactive_left_ = 0;
     int inactive_queries_ = 0;
     bool close_pending_ = false;
+    bool mixing_ = true;
 };
 
-// Resets the core, installs a fresh headless backend with the logs on, and returns it.
+// Resets the core, installs a fresh headless backend (or the one given) with the logs on, and returns it.
 headless &install_headless();
+headless &install_headless(std::unique_ptr<headless> b);
 
 }  // namespace platform

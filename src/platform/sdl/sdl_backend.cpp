@@ -145,8 +145,11 @@ class sdl_backend final : public backend {
     bool open_display(int width, int height, bool fullscreen) override;
     void present(const frame_buffer &frame) override;
     bool window_inactive() override;
+    // Takes no events in: the game asks after its Escape test, so a key taken in here would reach the
+    // game a frame later than in a recording of the same events. The frame's present and window_inactive
+    // have just taken in every event, close requests included.
     bool close_requested() override {
-        pump();
+        take_end_signal();
         return events_.take_close_request();
     }
     std::int64_t millisecs() override {
@@ -160,8 +163,10 @@ class sdl_backend final : public backend {
     }
     int joy_count() override;
     void end_program() override;
+    bool bounds_pointer() const override { return true; }
 
   private:
+    void take_end_signal();
     void pump();
     void handle(const SDL_Event &e);
     void follow_window_size();
@@ -325,11 +330,15 @@ int sdl_backend::joy_count() {
     return pads_->open_present();
 }
 
-void sdl_backend::pump() {
+void sdl_backend::take_end_signal() {
     if (sdl::end_signals::take() || (sdl::session_ending() && !ending_)) {
         ending_ = true;
         events_.request_close();
     }
+}
+
+void sdl_backend::pump() {
+    take_end_signal();
     if (!video_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) handle(e);

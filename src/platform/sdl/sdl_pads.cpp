@@ -148,12 +148,7 @@ void pads::release_port0() {
     raw_held_.reset();
     stick_x_ = 0;
     stick_y_ = 0;
-    for (int b = 0; b < game_buttons; ++b) {
-        input_joy_button(b, false);
-        joy_hit(b, 0);
-    }
-    input_joy_axis(0, 0.0f);
-    input_joy_axis(1, 0.0f);
+    input_joy_gone();
 }
 
 // The d-pad wins over the stick on its axis; both ends read exactly -1 and +1.

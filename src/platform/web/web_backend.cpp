@@ -24,6 +24,7 @@ int sb_audio_rate();
 int sb_audio_wanted();  // frames the audio queue lacks to hold its target
 void sb_audio_push(const float *stereo, int frames);
 void sb_sync_saves();
+void sb_keep_replays();
 void sb_show_end();
 int sb_tick(double time);  // paces a stepped frame: 1 when this animation frame is the game's
 void sb_tick_done();
@@ -131,7 +132,7 @@ class web final : public backend {
                     input_joy_axis(e[1], static_cast<float>(e[2]) / 1e6f);
                     break;
                 case ev_joy_gone:
-                    release_joystick();
+                    input_joy_gone();
                     break;
                 case ev_close:
                     close_ = true;
@@ -168,16 +169,6 @@ class web final : public backend {
     }
 
   private:
-    // The pad on port 0 was pulled out: the axes at rest, no button held and no press left over.
-    static void release_joystick() {
-        for (int b = 0; b < joy_buttons; ++b) {
-            input_joy_button(b, false);
-            joy_hit(b, 0);
-        }
-        input_joy_axis(0, 0.0f);
-        input_joy_axis(1, 0.0f);
-    }
-
     bool stepped_ = false;
     double owed_ms_ = 0;
     bool close_ = false;
@@ -220,6 +211,8 @@ void discard_presses() {
 }
 
 void sync_saves() { sb_sync_saves(); }
+
+void keep_replays() { sb_keep_replays(); }
 
 double take_owed_delay_ms() {
     if (installed_web == nullptr) return 0;

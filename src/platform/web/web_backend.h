@@ -33,4 +33,8 @@ void discard_presses();
 // while the page is hidden or closing.
 void sync_saves();
 
+// The game's replay folder changed (a recording kept, older ones removed): the page keeps it in the
+// browser's storage.
+void keep_replays();
+
 }  // namespace platform

@@ -55,6 +55,9 @@ mergeInto(LibraryManager.library, {
   sb_sync_saves: function() {
     Module.sbSyncSaves();
   },
+  sb_keep_replays: function() {
+    Module.sbKeepReplays();
+  },
   sb_show_end: function() {
     Module.sbShowEnd();
   },

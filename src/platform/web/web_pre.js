@@ -551,6 +551,182 @@ Module.sbSyncSaves = function() {
   }
 };
 
+// --- the recorded games: the game keeps them in /game/data/replays, which lives in IndexedDB
+// (database "saltburst-replays", one entry a file, its bytes under its name): read in before the game
+// starts, and mirrored each time the game keeps a recording (and removes older ones).
+
+Module.sbReplayFolder = '/game/data/replays';
+Module.sbReplaysKept = {};  // name: size of what the storage holds
+Module.sbReplayStore = function(mode, work, done) {
+  try {
+    const open = indexedDB.open('saltburst-replays', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('files');
+    open.onerror = (e) => {
+      e.preventDefault();
+      done(false);
+    };
+    open.onblocked = () => done(false);
+    open.onsuccess = () => {
+      const db = open.result;
+      const t = db.transaction('files', mode);
+      work(t.objectStore('files'));
+      t.oncomplete = () => {
+        db.close();
+        done(true);
+      };
+      t.onerror = t.onabort = (e) => {
+        if (e && e.preventDefault) e.preventDefault();
+        db.close();
+        done(false);
+      };
+    };
+  } catch (e) {
+    done(false);
+  }
+};
+Module.preRun.push(function() {
+  FS.mkdirTree(Module.sbReplayFolder);
+  addRunDependency('replays');
+  let files = [];
+  Module.sbReplayStore('readonly', (store) => {
+    const all = store.openCursor();
+    all.onsuccess = () => {
+      const c = all.result;
+      if (!c) return;
+      if (typeof c.key === 'string' && /^[0-9A-Za-z._-]+$/.test(c.key) && c.value instanceof Uint8Array) {
+        files.push([c.key, c.value]);
+      }
+      c.continue();
+    };
+  }, () => {
+    for (const f of files) {  // (no destructuring here: the build's minifier drops it)
+      FS.writeFile(Module.sbReplayFolder + '/' + f[0], f[1]);
+      Module.sbReplaysKept[f[0]] = f[1].length;
+    }
+    removeRunDependency('replays');
+  });
+});
+Module.sbReplayNames = function() {
+  try {
+    return FS.readdir(Module.sbReplayFolder).filter((n) => n !== '.' && n !== '..');
+  } catch (e) {
+    return [];
+  }
+};
+Module.sbKeepReplays = function() {
+  const here = {};
+  for (const name of Module.sbReplayNames()) here[name] = FS.stat(Module.sbReplayFolder + '/' + name).size;
+  const kept = Module.sbReplaysKept;
+  Module.sbReplaysKept = here;
+  Module.sbKeepingReplays = (Module.sbKeepingReplays || 0) + 1;
+  Module.sbReplayStore('readwrite', (store) => {
+    for (const name of Object.keys(here)) {
+      if (kept[name] !== here[name]) store.put(FS.readFile(Module.sbReplayFolder + '/' + name), name);
+    }
+    for (const name of Object.keys(kept)) {
+      if (!(name in here)) store.delete(name);
+    }
+  }, () => --Module.sbKeepingReplays);
+};
+
+// The closing page's list of kept games, each to watch or to download, and a replay file opened or
+// dropped there to watch.
+Module.sbMiniGames = ['Saltburst!', 'Dizzyburst!', 'Bladeburst!'];
+Module.sbListReplays = function() {
+  const list = document.getElementById('replays');
+  if (!list) return;
+  list.textContent = '';
+  let kept = [];
+  try {
+    kept = JSON.parse(Module.ccall('sb_replays', 'string', [], []));
+  } catch (e) {
+    kept = [];
+  }
+  for (const r of kept) {
+    const row = document.createElement('div');
+    row.className = 'replay';
+    const seconds = Math.round(r.frames / 60);
+    const when = new Date(r.date * 1000);
+    const what = document.createElement('span');
+    what.textContent = `${Module.sbMiniGames[r.mini]} ${r.score} \u00b7 ${Math.floor(seconds / 60)}:` +
+      `${String(seconds % 60).padStart(2, '0')} \u00b7 ${when.toLocaleString()}`;
+    const watch = document.createElement('button');
+    watch.type = 'button';
+    watch.textContent = 'Watch';
+    watch.addEventListener('click', () => Module.sbWatch(Module.sbReplayFolder + '/' + r.name));
+    const download = document.createElement('button');
+    download.type = 'button';
+    download.textContent = 'Download';
+    download.addEventListener('click', () => Module.sbDownload(Module.sbReplayFolder + '/' + r.name, r.name));
+    row.append(what, watch, download);
+    list.append(row);
+  }
+  list.style.display = kept.length ? 'flex' : 'none';
+};
+Module.sbDownload = function(file, name) {
+  const url = URL.createObjectURL(new Blob([FS.readFile(file)], {type: 'application/octet-stream'}));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+};
+Module.sbReplayNote = function(text) {
+  const note = document.getElementById('replay-note');
+  if (note) note.textContent = text;
+};
+// Plays a recording on the canvas with its sound (the click that asked for it lets the sound start);
+// the closing page comes back at its end.
+Module.sbWatch = function(file) {
+  if (Module.sbWatching) return;
+  Module.sbWatching = true;
+  Module.sbReplayNote('');
+  Module.sbAudioContext = null;
+  Module.sbStartAudio();
+  // The recording's music must be here, or it would play silent where it played.
+  Promise.all([Module.sbFetchMusic('intro'), Module.sbFetchMusic('play')]).then(() => {
+    document.getElementById('end').style.display = 'none';
+    document.getElementById('screen').style.display = 'block';
+    Module.sbEnded = false;
+    const why = Module.ccall('sb_watch', 'string', ['string'], [file]);
+    if (why) {
+      Module.sbShowEnd();
+      Module.sbReplayNote(`This replay cannot be played: ${why}.`);
+    }
+  });
+};
+Module.sbWatchFile = function(f) {
+  if (!f) return;
+  // A file larger than any recording is refused before the page reads it into memory.
+  if (f.size > Module.ccall('sb_replay_largest', 'number', [], [])) {
+    Module.sbReplayNote(`This replay cannot be played: too large to be a replay (${f.size} bytes).`);
+    return;
+  }
+  f.arrayBuffer().then((bytes) => {
+    FS.writeFile('/tmp/watched.sbr', new Uint8Array(bytes));
+    Module.sbWatch('/tmp/watched.sbr');
+  }, () => Module.sbReplayNote('This replay cannot be played: cannot be read.'));
+};
+Module.sbOnEndPage = function() {
+  return getComputedStyle(document.getElementById('end')).display !== 'none';
+};
+window.addEventListener('dragover', (e) => {
+  if (Module.sbOnEndPage()) e.preventDefault();
+});
+window.addEventListener('drop', (e) => {
+  if (!Module.sbOnEndPage()) return;
+  e.preventDefault();
+  Module.sbWatchFile(e.dataTransfer && e.dataTransfer.files[0]);
+});
+Module.sbHookPicker = function() {
+  const pick = document.getElementById('replay-file');
+  if (pick) pick.addEventListener('change', () => Module.sbWatchFile(pick.files[0]));
+};
+if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', Module.sbHookPicker);
+else Module.sbHookPicker();
+
 // --- loading: the code and the effects come with index.js; the page fetches the code itself to count
 // its bytes. What the cover waits for (the code, the effects, the intro) is shown received of its total.
 
@@ -694,12 +870,21 @@ if (Module.sbWanted) Module.sbStart();
 
 Module.sbShowEnd = function() {
   Module.sbEnded = true;
-  if (Module.sbAudio) Module.sbAudio.ctx.close();
+  if (Module.sbAudio && Module.sbAudio.ctx.state !== 'closed') Module.sbAudio.ctx.close();
   Module.sbShowLoading(false);
   Module.sbPads = false;
   Module.sbPlacePads(0, 0, false);
   document.getElementById('screen').style.display = 'none';
   document.getElementById('end').style.display = 'flex';
+  Module.sbListReplays();
+  if (Module.sbWatching) {
+    // Back from watching: how the recording played, as the desktop's verifier would say it.
+    Module.sbWatching = false;
+    Module.sbWatched = Module.ccall('sb_watched', 'string', [], []);
+    const ok = /^ok (\d+) (\d+)$/.exec(Module.sbWatched);
+    if (ok) Module.sbReplayNote(`Played to its end as recorded: score ${ok[1]}.`);
+    else if (Module.sbWatched) Module.sbReplayNote(`This replay did not play as recorded: ${Module.sbWatched}.`);
+  }
 };
 
 // The game cannot go on here: the page says why in words and runs no more frames.

@@ -1,13 +1,11 @@
 // The game's state as JSON lines, built from the records' own field lists.
-#include "state_json.h"
+#include "replay/state_line.h"
 
 #include <charconv>
 #include <cstdio>
 #include <vector>
 
-#include "platform/headless/headless.h"
-
-namespace tools {
+namespace replay {
 
 namespace {
 
@@ -69,11 +67,30 @@ json_object &json_object::add(const std::string &key, const std::string &json) {
 std::string json_object::str() const { return text_.empty() ? "{}" : text_ + "}"; }
 
 std::string state_printer::line(int frame, bool in_loop) {
-    std::vector<platform::audio_record> audio = platform::audio_log();
-    platform::audio_log().clear();
+    std::vector<platform::audio_record> audio;
+    audio.swap(platform::audio_log());
     platform::draw_log().clear();
+    return line(frame, in_loop, audio);
+}
+
+void state_printer::note(const std::vector<platform::audio_record> &audio) {
     for (const auto &r : audio)
         if (r.op == "cue") channel_sounds_[r.channel] = r.sound;
+}
+
+std::optional<std::string> state_printer::music_track() const {
+    const auto track = channel_sounds_.find(music_channel.id);
+    if (track == channel_sounds_.end()) return std::nullopt;
+    return track->second;
+}
+
+void state_printer::set_music_track(const std::optional<std::string> &track) {
+    channel_sounds_.clear();
+    if (track) channel_sounds_[music_channel.id] = *track;
+}
+
+std::string state_printer::line(int frame, bool in_loop, const std::vector<platform::audio_record> &audio) {
+    note(audio);
 
     const std::string ops = list_of(audio, [](const platform::audio_record &r) {
         json_object o;
@@ -110,15 +127,19 @@ std::string state_printer::line(int frame, bool in_loop) {
     return o.str();
 }
 
-std::string digest_line(int frame, const std::string &line) {
+std::uint64_t state_hash(const std::string &line) {
     std::uint64_t h = 0xcbf29ce484222325ULL;
     for (const char c : line) {
         h ^= static_cast<unsigned char>(c);
         h *= 0x100000001b3ULL;
     }
+    return h;
+}
+
+std::string digest_line(int frame, const std::string &line) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%d %016llx", frame, static_cast<unsigned long long>(h));
+    std::snprintf(buf, sizeof buf, "%d %016llx", frame, static_cast<unsigned long long>(state_hash(line)));
     return buf;
 }
 
-}  // namespace tools
+}  // namespace replay
