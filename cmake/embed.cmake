@@ -1,5 +1,6 @@
-# Compiles the game's pictures and font into an object library with .incbin, and registers each
-# under its name and its real size, in the order the game expects; and the desktop window's icon.
+# Compiles the game's pictures (with their copies at 2 and 4 times the size) and font into an object
+# library with .incbin, and registers each under its name and its real size, in the order the game
+# expects; and the desktop window's icon.
 include(${CMAKE_CURRENT_LIST_DIR}/embedded-files.cmake)
 
 # The assembly that holds each file of `entries` ("name|symbol|file") between ${symbol}_start and
@@ -26,7 +27,7 @@ endfunction()
 set(decls "")
 set(calls "")
 set(deps "")
-foreach(entry ${SALTBURST_EMBEDDED})
+foreach(entry ${SALTBURST_EMBEDDED} ${SALTBURST_EMBEDDED_SCALED})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
   list(GET parts 1 sym)
@@ -35,7 +36,8 @@ foreach(entry ${SALTBURST_EMBEDDED})
   string(APPEND decls "extern \"C\" const unsigned char ${sym}_start[];\nextern \"C\" const unsigned char ${sym}_end[];\n")
   string(APPEND calls "    register_embedded(\"${name}\", ${sym}_start, static_cast<std::size_t>(${sym}_end - ${sym}_start));\n")
 endforeach()
-saltburst_incbin(asm "${SALTBURST_EMBEDDED}")
+set(all_embedded ${SALTBURST_EMBEDDED} ${SALTBURST_EMBEDDED_SCALED})
+saltburst_incbin(asm "${all_embedded}")
 
 set(gen ${CMAKE_BINARY_DIR}/generated)
 file(CONFIGURE OUTPUT ${gen}/embedded_data.S CONTENT "${asm}")

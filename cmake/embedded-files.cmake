@@ -19,3 +19,14 @@ set(SALTBURST_EMBEDDED
   "graphx\\\\sbst_menu.png|sbst_menu_png|${CMAKE_SOURCE_DIR}/graphx/sbst_menu.png"
   "graphx\\\\sbst_bg1.png|sbst_bg1_png|${CMAKE_SOURCE_DIR}/graphx/sbst_bg1.png"
   "graphx\\\\sbst_sf1.png|sbst_sf1_png|${CMAKE_SOURCE_DIR}/graphx/sbst_sf1.png")
+
+# The four pictures drawn at 2 and 4 times their size, for screens of more pixels: each is read only
+# when the drawing scale asks for it. The desktop embeds them too; the browser fetches the one size it
+# needs once the game runs.
+set(SALTBURST_EMBEDDED_SCALED "")
+foreach(times 2 4)
+  foreach(picture zqlogo sbst_menu sbst_bg1 sbst_sf1)
+    list(APPEND SALTBURST_EMBEDDED_SCALED
+      "graphx\\\\${picture}@${times}x.png|${picture}_${times}x_png|${CMAKE_SOURCE_DIR}/graphx/${picture}@${times}x.png")
+  endforeach()
+endforeach()

@@ -4,8 +4,8 @@
 #   The game: shell uses play, feedback, assets and state; play uses feedback, assets and state; feedback
 #   uses assets and state; assets uses state; every part sees the platform only through platform.h.
 #   The platform: the core knows no backend; the GL renderer knows the core; each backend knows the core
-#   (the desktop's also its GL renderer) and no other backend; no platform file includes the game. The
-#   executables' main()s (src/main*.cpp) are where the game and a backend meet.
+#   (the desktop's and the browser's also the GL renderer) and no other backend; no platform file includes
+#   the game. The executables' main()s (src/main*.cpp) are where the game and a backend meet.
 #   Replays sit above the game and the platform core: they read the game's globals and the core's state,
 #   and know no backend; neither the game nor the platform includes them.
 set(SALTBURST_LAYER_RULES
@@ -19,7 +19,7 @@ set(SALTBURST_LAYER_RULES
   "platform/gl:platform/gl,platform/core,platform/platform.h"
   "platform/sdl:platform/sdl,platform/gl,platform/core,platform/platform.h"
   "platform/headless:platform/headless,platform/core,platform/platform.h"
-  "platform/web:platform/web,platform/core,platform/platform.h"
+  "platform/web:platform/web,platform/gl,platform/core,platform/platform.h"
   "replay:replay,game.h,shell,play,feedback,assets,state,platform/core,platform/platform.h")
 set(layer_files "")
 foreach(rule ${SALTBURST_LAYER_RULES})

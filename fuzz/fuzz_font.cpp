@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     std::string error;
-    const std::int32_t id = platform::load_font(std::span<const unsigned char>(data, size), 28, 0, error);
+    const std::int32_t id = platform::load_font(std::span<const unsigned char>(data, size), 28, 0, 1, error);
     if (id == 0) {
         if (error.empty()) std::abort();
         return 0;

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "harness.h"
 #include "platform/core/image.h"
 #include "platform/core/renderer.h"
+#include "platform/sdl/sdl_choice.h"
 #include "platform/sdl/sdl_gl.h"
 
 namespace {
@@ -74,7 +76,7 @@ class gl_equivalence : public ::testing::Test {
         set_alpha(1);
         set_transform(0, 1, 1);
         scene();
-        frame_buffer out;
+        frame_buffer out = platform::back_buffer();  // the target's size at the drawing scale
         r.read(0, 0, out.width, out.height, out.pixels.data());
         platform::use_renderer(nullptr);
         return out;
@@ -268,7 +270,7 @@ TEST_F(gl_equivalence, pictures_loaded_while_gl_draws_are_drawn_as_loaded) {
 TEST_F(gl_equivalence, grabbed_picture_is_the_screen_as_drawn_so_far) {
     game g;
     const image grabbed = create_image(100, 80, 2, image_masked | image_filtered);
-    std::vector<std::uint32_t> kept[2];
+    platform::texel_buffer kept[2];
     auto scene = [&] {
         backdrop();
         set_blend(blend_solid);
@@ -325,7 +327,7 @@ TEST_F(gl_equivalence, a_grab_on_the_gpu_comes_back_to_the_store_only_when_read)
     };
     platform::image_rec &rec = *platform::find_image(grabbed.id);
     draw_with(platform::software_renderer(), scene);
-    const std::vector<std::uint32_t> want = rec.pixels;
+    const platform::texel_buffer want = rec.pixels;
     ASSERT_TRUE(std::count(want.begin(), want.end(), 0u) < static_cast<std::ptrdiff_t>(want.size() / 2));
     std::fill(rec.pixels.begin(), rec.pixels.end(), 0u);
 
@@ -348,49 +350,62 @@ TEST_F(gl_equivalence, a_grab_on_the_gpu_comes_back_to_the_store_only_when_read)
 }
 
 // The pause picture's way: a one-frame picture of the whole screen grabbed (the first time into a texture
-// made blank on the GPU, then into the one it has), each time drawn back over a new frame.
+// made blank on the GPU, then into the one it has), each time drawn back over a new frame; at a drawing
+// scale too, where a grab 37 pixels in takes the screen's pixels from 83.25 on.
 TEST_F(gl_equivalence, a_whole_screen_grab_is_drawn_back_as_the_screen_was) {
-    game g;
-    const image whole = create_image(640, 480, 1, image_masked | image_filtered | image_dynamic);
-    auto scene = [&] {
-        for (int shift : {0, 37}) {
-            backdrop();
-            set_color(0, 0, 0);
-            draw_rect(100.0f + shift, 100, 50, 50);  // pure black: clear in the grab, so the new frame shows
-            set_color(255, 255, 255);
-            draw_image(sprites, 300.0f + shift, 200, 1);
-            grab_image(whole, shift, 0, 0);
-            clear_screen();
-            set_blend(blend_solid);
-            set_color(30, 60, 90);
-            draw_rect(0, 0, 640, 480);
-            set_color(255, 255, 255);
-            set_blend(blend_mask);
-            draw_image(whole, 0, 0, 0);
-        }
-    };
-    const frame_buffer soft = draw_with(platform::software_renderer(), scene);
-    const frame_buffer hard = draw_with(gl(), scene);
-    const difference d = compare(soft, hard);
-    EXPECT_EQ(d.beyond_near, 0) << "largest " << d.largest << " at (" << d.worst_x << ", " << d.worst_y
-                                << ")";
-    EXPECT_EQ(soft.pixels[125 * 640 + 110], 0xFF1E3C5Au) << "the clear part shows the frame beneath";
+    for (const double scale : {1.0, 2.25}) {
+        SCOPED_TRACE(scale);
+        game::options o;
+        o.scale = scale;
+        game g(o);
+        const image whole = create_image(640, 480, 1, image_masked | image_filtered | image_dynamic);
+        auto scene = [&] {
+            for (int shift : {0, 37}) {
+                backdrop();
+                set_color(0, 0, 0);
+                // Pure black: clear in the grab, so the new frame shows.
+                draw_rect(100.0f + shift, 100, 50, 50);
+                set_color(255, 255, 255);
+                draw_image(sprites, 300.0f + shift, 200, 1);
+                grab_image(whole, shift, 0, 0);
+                clear_screen();
+                set_blend(blend_solid);
+                set_color(30, 60, 90);
+                draw_rect(0, 0, 640, 480);
+                set_color(255, 255, 255);
+                set_blend(blend_mask);
+                draw_image(whole, 0, 0, 0);
+            }
+        };
+        const frame_buffer soft = draw_with(platform::software_renderer(), scene);
+        const frame_buffer hard = draw_with(gl(), scene);
+        const difference d = compare(soft, hard);
+        EXPECT_EQ(d.beyond_near, 0) << "largest " << d.largest << " at (" << d.worst_x << ", " << d.worst_y
+                                    << ")";
+        EXPECT_EQ(soft.pixels[static_cast<int>(125 * scale) * soft.width + static_cast<int>(110 * scale)],
+                  0xFF1E3C5Au)
+            << "the clear part shows the frame beneath";
+    }
 }
 
 // The game's own frames, drawn once through the software renderer with the draw log kept, then the
-// same draws replayed through both.
+// same draws replayed through both; at scale 1 and at twice the pixels.
 TEST_F(gl_equivalence, title_menu_and_play_frames_of_the_game) {
     struct {
         const char *name;
         bool play;  // false: the title menu
         mini which;
         int frames;
-    } cases[] = {{"title", false, mini::saltburst, 5},
-                 {"saltburst", true, mini::saltburst, 240},
-                 {"dizzyburst", true, mini::dizzyburst, 300},
-                 {"bladeburst", true, mini::bladeburst, 300}};
-    for (auto [name, play, which, frames] : cases) {
-        game g;
+        double scale;
+    } cases[] = {
+        {"title", false, mini::saltburst, 5, 1},        {"saltburst", true, mini::saltburst, 240, 1},
+        {"dizzyburst", true, mini::dizzyburst, 300, 1}, {"bladeburst", true, mini::bladeburst, 300, 1},
+        {"title-at-2", false, mini::saltburst, 5, 2},   {"bladeburst-at-2", true, mini::bladeburst, 300, 2},
+    };
+    for (auto [name, play, which, frames, scale] : cases) {
+        game::options o;
+        o.scale = scale;
+        game g(o);
         if (play) {
             g.start_play(which);
             g.backend().move(300, 300);
@@ -426,25 +441,93 @@ TEST_F(gl_equivalence, a_new_image_store_is_not_drawn_from_old_textures) {
     EXPECT_EQ(shown.pixels[3 * 640 + 3], 0xFF00FF00u);
 }
 
-TEST(gl_choice, software_renderer_forced_only_by_its_name) {
+TEST(gl_choice, the_renderer_is_wished_for_only_by_its_name) {
     const char *before = std::getenv("SALTBURST_RENDERER");
     const std::string kept = before ? before : "";
+    using wish = platform::sdl::renderer_wish;
     struct {
         const char *value;
-        bool forced;
-    } cases[] = {{nullptr, false}, {"software", true}, {"gl", false}, {"", false}, {"Software", false}};
-    for (auto [value, forced] : cases) {
+        wish wished;
+    } cases[] = {{nullptr, wish::choose}, {"software", wish::software}, {"gl", wish::gl},
+                 {"", wish::choose},      {"Software", wish::choose},   {"opengl", wish::choose}};
+    for (auto [value, wished] : cases) {
         SCOPED_TRACE(value ? value : "(unset)");
         if (value)
             setenv("SALTBURST_RENDERER", value, 1);
         else
             unsetenv("SALTBURST_RENDERER");
-        EXPECT_EQ(platform::sdl::software_renderer_forced(), forced);
+        EXPECT_EQ(platform::sdl::wished_renderer(), wished);
     }
     if (before)
         setenv("SALTBURST_RENDERER", kept.c_str(), 1);
     else
         unsetenv("SALTBURST_RENDERER");
+}
+
+TEST(gl_choice, the_window_asks_for_its_letterbox_scale) {
+    struct {
+        int w, h;
+        double scale;
+    } cases[] = {{640, 480, 1},    {1920, 1080, 2.25}, {2560, 1440, 3},  {3840, 2160, 4.5},
+                 {1366, 768, 1.6}, {1280, 1024, 2},    {800, 600, 1.25}, {1170, 2532, 1.828125},
+                 {320, 240, 1}};  // never below 1: a small window shows the picture shrunk
+    for (auto [w, h, scale] : cases) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        EXPECT_DOUBLE_EQ(platform::sdl::letterbox_scale(w, h), scale);
+    }
+}
+
+TEST(gl_choice, saltburst_scale_forces_a_scale_or_is_named_and_left_alone) {
+    const char *before = std::getenv("SALTBURST_SCALE");
+    const std::string kept = before ? before : "";
+    struct {
+        const char *value;
+        std::optional<double> scale;
+        bool named;  // one line on standard error
+    } cases[] = {{nullptr, std::nullopt, false},
+                 {"", std::nullopt, false},
+                 {"2", 2.0, false},
+                 {"2.25", 2.25, false},
+                 {"1", 1.0, false},
+                 {"max", 4.5, false},
+                 {"8", 8.0, false},
+                 {"0.5", std::nullopt, true},
+                 {"9", std::nullopt, true},
+                 {"two", std::nullopt, true},
+                 {"2x", std::nullopt, true},
+                 {"MAX", std::nullopt, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("SALTBURST_SCALE", c.value, 1);
+        else
+            unsetenv("SALTBURST_SCALE");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(platform::sdl::forced_scale(4.5), c.scale);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.named ? 1 : 0) << err;
+    }
+    if (before)
+        setenv("SALTBURST_SCALE", kept.c_str(), 1);
+    else
+        unsetenv("SALTBURST_SCALE");
+}
+
+TEST(gl_choice, a_gl_that_draws_on_the_cpu_is_known_by_its_name) {
+    struct {
+        const char *name;
+        bool on_cpu;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Google SwiftShader", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+                 {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+                 {"", false}};
+    for (auto [name, on_cpu] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(platform::sdl::software_gl(name), on_cpu);
+    }
 }
 
 TEST(gl_choice, a_fresh_boot_draws_with_the_software_renderer) {

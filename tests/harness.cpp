@@ -120,8 +120,13 @@ platform::headless &boot_here_past_splash(std::unique_ptr<platform::headless> ba
 
 game::game(options o, std::unique_ptr<platform::headless> backend)
     : dir_(std::make_unique<testing_support::work_dir>(o.with_data)) {
-    backend_ = o.skip_splash ? &testing_support::boot_here_past_splash(std::move(backend))
-                             : &testing_support::boot_here({}, std::move(backend));
+    backend_ = &testing_support::boot_here(
+        [&](platform::headless &h) {
+            platform::set_draw_scale(o.scale);
+            if (o.copies_later) platform::await_scaled_copies();
+            if (o.skip_splash) h.press_key(key_escape);
+        },
+        std::move(backend));
 }
 
 bool game::frame() { return run_frame(); }

@@ -100,6 +100,8 @@ class game {
     struct options {
         bool skip_splash = true;
         bool with_data = true;
+        double scale = 1;           // the drawing scale the game is drawn at
+        bool copies_later = false;  // the pictures' larger copies awaited, as a browser starts
     };
     game() : game(options{}) {}
     explicit game(options o) : game(o, nullptr) {}

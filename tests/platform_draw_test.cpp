@@ -18,6 +18,7 @@
 
 #include "platform/core/core.h"
 #include "platform/core/font.h"
+#include "platform/core/image.h"
 #include "platform/core/raster.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -498,6 +499,25 @@ TEST_F(draw_test, draw_grab_copies_the_screen_and_masks_black) {
     grab_image(plain_img, 0, 0, 5);  // neither crashes
 }
 
+TEST_F(draw_test, draw_free_image_lets_a_picture_go) {
+    const image kept = picture(2, 2, std::vector<std::uint32_t>(4, argb(255, 10, 20, 30)));
+    const image gone = picture(2, 2, std::vector<std::uint32_t>(4, argb(255, 200, 100, 50)));
+    free_image(gone);
+    free_image(gone);       // twice: nothing more happens
+    free_image(image{0});   // none at all
+    free_image(image{99});  // unknown
+    EXPECT_EQ(platform::describe_image(gone).width, 0);
+    EXPECT_EQ(platform::find_image(gone.id), nullptr);
+    clear_screen();
+    draw_image(gone, 10, 10, 0);
+    grab_image(gone, 0, 0, 0);
+    EXPECT_EQ(screen(10, 10), (rgb{0, 0, 0})) << "a freed picture draws nothing";
+    draw_image(kept, 10, 10, 0);
+    EXPECT_EQ(screen(10, 10), (rgb{10, 20, 30})) << "the others stay";
+    const image next = create_image(1, 1, 1, 0);
+    EXPECT_GT(next.id, gone.id) << "a freed picture's handle is not given out again";
+}
+
 TEST_F(draw_test, draw_nothing_for_image_zero_or_a_missing_frame) {
     const image img = create_image(4, 4, 2, image_masked);
     fill_screen({255, 255, 255});
@@ -668,6 +688,125 @@ TEST_F(draw_test, draw_load_image_survives_bad_files) {
     EXPECT_EQ(platform::image_pixel(after, 0, 7, 7), argb(255, 77, 77, 77));
 }
 
+// --- pictures at a drawing scale
+
+// A picture of `w` x `h` pixels drawn at `times` its size: every pixel a times x times block.
+std::vector<unsigned char> drawn_at(int times, int w, int h, const std::vector<std::uint32_t> &pixels) {
+    std::vector<std::uint32_t> big(static_cast<std::size_t>(w * times) * h * times);
+    for (int y = 0; y < h * times; ++y)
+        for (int x = 0; x < w * times; ++x) big[y * w * times + x] = pixels[(y / times) * w + x / times];
+    return rgba_png(w * times, h * times, big);
+}
+
+TEST_F(draw_test, draw_load_image_at_a_scale_takes_the_copy_drawn_for_it) {
+    // A 2 x 1 masked picture, a red pixel and a pure black one; each copy marks its red with its own blue,
+    // so the texels tell which was taken. The black stays clear at every scale.
+    auto pixels = [](int blue) {
+        return std::vector<std::uint32_t>{argb(255, 200, 0, blue), argb(255, 0, 0, 0)};
+    };
+    const std::vector<unsigned char> own = rgba_png(2, 1, pixels(1)), at_2 = drawn_at(2, 2, 1, pixels(2)),
+                                     at_4 = drawn_at(4, 2, 1, pixels(4)),
+                                     wrong = drawn_at(3, 2, 1, pixels(3));
+    const std::vector<unsigned char> damaged(at_2.begin(), at_2.begin() + 60);
+    using copies = std::vector<std::pair<int, std::vector<unsigned char>>>;
+    struct {
+        const char *what;
+        double scale;
+        copies present;
+        int taken;         // the blue of the copy drawn from
+        const char *said;  // what the one line says, after "cannot load picture graphx\pN"
+    } cases[] = {
+        {"at 1 the picture itself", 1, {{2, at_2}, {4, at_4}}, 1, nullptr},
+        {"at 2 the copy at 2", 2, {{2, at_2}, {4, at_4}}, 2, nullptr},
+        {"at 1.5 the copy at 2, remade", 1.5, {{2, at_2}, {4, at_4}}, 2, nullptr},
+        {"at 3 the copy at 4, remade", 3, {{2, at_2}, {4, at_4}}, 4, nullptr},
+        {"at 6 the largest copy", 6, {{2, at_2}, {4, at_4}}, 4, nullptr},
+        {"at 4 with only the copy at 2", 4, {{2, at_2}}, 2, "@4x.png: no such file; drawing from graphx\\p"},
+        {"a damaged copy gives way to the next", 2, {{2, damaged}, {4, at_4}}, 4, "@2x.png: "},
+        {"a copy of another size gives way", 2, {{2, wrong}}, 1, "@2x.png: 6 x 3 pixels, not 2 times"},
+        {"no copies at all", 3, {}, 1, "@4x.png: no such file; drawing from graphx\\p"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::set_draw_scale(c.scale);
+        const std::string name = "graphx\\p" + std::to_string(++n);
+        for (const auto &[times, bytes] : c.present) {
+            files_.push_back(bytes);
+            register_embedded(name + "@" + std::to_string(times) + "x.png", files_.back().data(),
+                              files_.back().size());
+        }
+        ::testing::internal::CaptureStderr();
+        const image img = embed_and_load(name + ".png", own, image_masked);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (c.said) {
+            EXPECT_NE(err.find("saltburst: cannot load picture " + name + c.said), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        const platform::image_info info = platform::describe_image(img);
+        EXPECT_EQ(info.width, 2) << "the game sees the picture's own size";
+        EXPECT_EQ(info.height, 1);
+        const platform::image_rec &rec = *platform::find_image(img.id);
+        ASSERT_EQ(rec.width, static_cast<int>(std::ceil(2 * c.scale)));
+        ASSERT_EQ(rec.height, static_cast<int>(std::ceil(c.scale)));
+        // Every texel standing for the red pixel is that red; those standing for the black, or for nothing
+        // (the texels rounded up beyond the picture), are clear.
+        for (int y = 0; y < rec.height; ++y)
+            for (int x = 0; x < rec.width; ++x) {
+                const bool red = (x + 0.5) / c.scale < 1 && (y + 0.5) / c.scale < 1;
+                ASSERT_EQ(platform::image_pixel(img, 0, x, y), red ? argb(255, 200, 0, c.taken) : 0u)
+                    << x << "," << y;
+            }
+    }
+}
+
+TEST_F(draw_test, draw_grab_at_a_scale_takes_only_the_pixels_that_stand_for_its_rectangle) {
+    // A sheet of two cells between one-pixel grey lines, red and blue to their edges, drawn in the
+    // starting state and cut cell by cell, as the sprites are cut from the game's sheet. At a scale that
+    // puts the lines' edges between pixels, a cut must still hold its cell's colour and not a trace of
+    // the grey: a masked cut would turn such a trace into an opaque rim.
+    const std::uint32_t grey = argb(255, 128, 128, 128), red = argb(255, 220, 30, 20),
+                        blue = argb(255, 20, 40, 230);
+    std::vector<std::uint32_t> sheet(13 * 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x) sheet[y * 13 + x] = x % 6 == 0 || y % 6 == 0 ? grey : x < 6 ? red : blue;
+    files_.push_back(drawn_at(2, 13, 7, sheet));
+    register_embedded("graphx\\sheet@2x.png", files_.back().data(), files_.back().size());
+    files_.push_back(drawn_at(4, 13, 7, sheet));
+    register_embedded("graphx\\sheet@4x.png", files_.back().data(), files_.back().size());
+    struct {
+        double scale;
+        int texels;  // the cut's texels across, and how many of them stand for the cell
+        int inside;
+    } cases[] = {{1, 5, 5}, {2, 10, 10}, {2.25, 12, 11}, {3, 15, 15}, {1.6, 8, 8}};
+    for (auto [scale, texels, inside] : cases) {
+        SCOPED_TRACE(scale);
+        platform::set_draw_scale(scale);
+        const image drawn = embed_and_load("graphx\\sheet.png", rgba_png(13, 7, sheet), image_masked);
+        const image cut = create_image(5, 5, 2, image_masked);
+        clear_screen();
+        draw_image(drawn, 0, 0, 0);
+        grab_image(cut, 1, 1, 0);
+        grab_image(cut, 7, 1, 1);
+        const platform::image_rec &rec = *platform::find_image(cut.id);
+        ASSERT_EQ(rec.width, texels);
+        for (int f = 0; f < 2; ++f)
+            for (int y = 0; y < rec.height; ++y)
+                for (int x = 0; x < rec.width; ++x) {
+                    const std::uint32_t want = x < inside && y < inside ? (f == 0 ? red : blue) : 0u;
+                    ASSERT_EQ(platform::image_pixel(cut, f, x, y), want)
+                        << "frame " << f << " at " << x << "," << y;
+                }
+        // Drawn back at the scale, a cut lands where its cell was.
+        clear_screen();
+        draw_image(cut, 7, 1, 1);
+        const platform::frame_buffer &fb = platform::back_buffer();
+        EXPECT_EQ(fb.pixels[static_cast<int>(4 * scale) * fb.width + static_cast<int>(9.5 * scale)], blue);
+    }
+}
+
 // --- fonts and text
 
 std::vector<unsigned char> game_font_bytes() {
@@ -724,6 +863,47 @@ TEST_F(draw_text_test, draw_text_width_sums_whole_pixel_advances) {
     EXPECT_GE(text_width("\xC3"), 0) << "a cut sequence";
     set_image_font(font{0});
     EXPECT_EQ(text_width("Score"), 0);
+}
+
+TEST_F(draw_text_test, draw_text_keeps_its_widths_and_places_at_every_scale) {
+    // The layout reads text_width, so it must not move with the scale; the glyphs, rendered at the size
+    // times the scale, land where the same text lands at scale 1, times the scale.
+    const char *texts[] = {"Score: 48210", "Start New Game", "Wj", "x Captain Bonus: "};
+    std::vector<int> widths;
+    std::vector<box> boxes;
+    for (const double scale : {1.0, 1.6, 2.25, 3.0}) {
+        SCOPED_TRACE(scale);
+        platform::install_headless();
+        platform::set_draw_scale(scale);
+        register_embedded("fonts\\booteroo.ttf", bytes_.data(), bytes_.size());
+        set_image_font(load());
+        for (std::size_t i = 0; i < std::size(texts); ++i) {
+            if (scale == 1)
+                widths.push_back(text_width(texts[i]));
+            else
+                EXPECT_EQ(text_width(texts[i]), widths[i]) << texts[i];
+            clear_screen();
+            draw_text(texts[i], 37, 101);
+            box b;
+            const platform::frame_buffer &fb = platform::back_buffer();
+            for (int y = 0; y < fb.height; ++y)
+                for (int x = 0; x < fb.width; ++x)
+                    if ((fb.pixels[y * fb.width + x] & 0xFFFFFFu) != 0) {
+                        b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
+                        b.x1 = std::max(b.x1, x + 1), b.y1 = std::max(b.y1, y + 1);
+                    }
+            if (scale == 1) {
+                boxes.push_back(b);
+                continue;
+            }
+            // Within a logical pixel of the box at scale 1 (hinting at another size moves an edge a little).
+            const box &one = boxes[i];
+            EXPECT_NEAR(b.x0 / scale, one.x0, 1.0) << texts[i];
+            EXPECT_NEAR(b.y0 / scale, one.y0, 1.0) << texts[i];
+            EXPECT_NEAR(b.x1 / scale, one.x1, 1.0) << texts[i];
+            EXPECT_NEAR(b.y1 / scale, one.y1, 1.0) << texts[i];
+        }
+    }
 }
 
 TEST_F(draw_text_test, draw_text_starts_at_its_top_left_corner) {

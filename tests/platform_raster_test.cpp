@@ -248,6 +248,9 @@ TEST(raster_coverage, marks_every_position_whose_samples_reach_a_visible_texel) 
     const platform::coverage cover = platform::make_coverage({wide.data(), 2, 2, 3});
     for (const std::uint8_t s : cover.seen) EXPECT_EQ(s, 0);
     EXPECT_TRUE(platform::make_coverage({}).seen.empty());
+    // No texel clear (a grab of the whole screen): every position may show, and no map is kept.
+    const std::vector<std::uint32_t> opaque(6, 0xFF102030u);
+    EXPECT_TRUE(platform::make_coverage({opaque.data(), 3, 2, 3}).seen.empty());
 }
 
 TEST(raster_coverage, reach_is_the_chessboard_distance_to_the_nearest_position_that_may_show) {

@@ -377,3 +377,35 @@ TEST_F(sdl_events, a_click_on_a_menu_row_lands_on_that_row_at_any_window_size) {
         EXPECT_EQ(mini_game, next_mini_game(before));
     }
 }
+
+TEST_F(sdl_events, a_click_on_each_menu_row_lands_on_it_full_screen_on_large_displays) {
+    // The picture drawn at 2.25, 3 and 4.5 times its pixels, letterboxed on the display: a click at the
+    // middle of each row of the title menu (the rows are 25 pixels high from y 250, the first from 226)
+    // does what that row does. The window pixel is worked out here from the letterbox's own geometry.
+    const int row_middle[] = {262, 287, 312, 337, 362, 387};
+    struct {
+        int w, h;
+    } displays[] = {{1920, 1080}, {2560, 1440}, {3840, 2160}};
+    for (auto [w, h] : displays) {
+        const double s = std::min(w / 640.0, h / 480.0);
+        for (int row = 0; row < 6; ++row) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << ", row " << row);
+            game g;
+            const mini before_mini = mini_game;
+            const int before_music = music_step, before_sfx = sfx_step;
+            const int x = static_cast<int>((w - 640 * s) / 2 + 320.5 * s);
+            const int y = static_cast<int>((h - 480 * s) / 2 + (row_middle[row] + 0.5) * s);
+            events.take(window(SDL_WINDOWEVENT_SIZE_CHANGED, w, h));
+            events.take(motion(x, y));
+            events.take(button(SDL_BUTTON_LEFT, true, x, y));
+            events.take(button(SDL_BUTTON_LEFT, false, x, y));
+            EXPECT_EQ(mouse_y(), row_middle[row]);
+            g.frame();
+            EXPECT_EQ(game_state == screen::play, row == 0) << "Start New Game";
+            EXPECT_EQ(mini_game != before_mini, row == 2) << "Mini Game";
+            EXPECT_EQ(music_step != before_music, row == 3) << "Music Volume";
+            EXPECT_EQ(sfx_step != before_sfx, row == 4) << "SoundFX Volume";
+            EXPECT_EQ(quit_requested != 0, row == 5) << "Quit Saltburst!";
+        }
+    }
+}

@@ -1,6 +1,9 @@
 // Booting: start-up resets every global of the game, so a second boot in one process starts exactly as
 // the first did, whatever the first left behind.
+#include <set>
+
 #include "harness.h"
+#include "platform/core/image.h"
 #include "replay/state_line.h"
 
 namespace {
@@ -60,4 +63,17 @@ TEST(boot, a_close_request_during_the_splash_ends_it_and_then_the_program) {
     EXPECT_FALSE(run_frame());
     EXPECT_EQ(exit_cause, exit_close);
     EXPECT_EQ(h.frames(), 11);
+}
+
+TEST(boot, start_up_keeps_only_the_pictures_the_game_draws_again) {
+    // The sheet is cut and the logo shown once: both are let go, and only the game's own pictures stay.
+    game g(game::options{.skip_splash = false});
+    while (game_state != screen::title) g.frame();
+    const std::set<std::int32_t> drawn_again = {sword_image.id, blast_image.id, pause_image.id,
+                                                sprites.id,     title_image.id, background_image.id,
+                                                menu_image.id};
+    std::set<std::int32_t> kept;
+    for (std::int32_t id = 1; id < 64; ++id)
+        if (platform::find_image(id)) kept.insert(id);
+    EXPECT_EQ(kept, drawn_again);
 }

@@ -81,6 +81,7 @@ int load_assets() {
             y += cell_pitch;
         }
     }
+    free_image(sheet);  // every picture is cut from it: it is held only while the assets load
 
     snd_pop = load_sound("data\\bubblepop.ogg", 0);
     snd_select = load_sound("data\\rapierselect.ogg", 0);

@@ -123,6 +123,8 @@ int text_width(std::string_view text);
 image load_image(std::string_view path, int flags = image_default_flags);
 image create_image(int width, int height, int frames = 1, int flags = image_default_flags);
 void grab_image(image img, int x, int y, int frame);
+// Lets a picture go: its pixels are released and its handle draws nothing from then on.
+void free_image(image img);
 void mid_handle_image(image img);
 void set_auto_mid_handle(bool on);
 void set_auto_image_flags(int flags);

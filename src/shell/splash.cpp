@@ -44,6 +44,8 @@ bool splash_frame() {
 // Kept: joystick presses are not flushed, so one made during the splash reaches the title menu
 // (splash.escape_skips_without_ending_the_program_and_keys_are_flushed).
 void splash_end() {
+    free_image(logo);  // never drawn again
+    logo = {};
     delay(500);
     flush_keys();
     flush_mouse();

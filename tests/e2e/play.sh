@@ -211,6 +211,10 @@ case "$mode" in
     sleep 1           # the select sound of that click rings 0.55 s: let it end before the quit
     click_at 320 387  # "Quit Saltburst!"
     finish
+    # How it draws is said once: on a GL that draws on the CPU (Mesa's llvmpipe here), the way and scale
+    # the start-up measured to be the cheaper; without GL 3.3, that it draws in software.
+    [ "$(grep -cE 'which draws on the CPU: drawing (in software|with GL) at|no OpenGL 3.3' "$work/stderr")" -eq 1 ] ||
+      fail "not one line on how it draws: $(cat "$work/stderr")"
     for f in splash menu play pause; do
       sd=$(convert "$out/$f.png" -format '%[fx:standard_deviation]' info:)
       awk "BEGIN{exit !($sd > 0.01)}" || fail "the $f screenshot is blank"

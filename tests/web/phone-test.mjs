@@ -490,6 +490,60 @@ try {
   await offline(false);
   await browser.close();
 
+  // --- a phone held upright, 390 x 844 CSS pixels at 3 device pixels each: the picture drawn for the
+  // canvas's own pixels (1170 across; by the software rasterizer at fewer where it cannot keep up with
+  // them), the pictures' copies at twice their size fetched after the first frame, and a finger on each
+  // row of the title menu putting the game's pointer exactly on that row
+  browser = await launch(['--use-angle=swiftshader', '--enable-unsafe-swiftshader']);
+  const f = await open(browser, 'upright', {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+    hasTouch: true});
+  await f.page.goto(url);
+  await f.tap(...await f.pad('#play'));
+  await f.page.waitForFunction(() => Module.sbFirstFrame > 0, {timeout: 30000, polling: 50});
+  const upright = await f.page.evaluate(() => ({drawing: Module.sbDrawing, view: Module.sbView,
+    canvas: [Module.canvas.width, Module.canvas.height]}));
+  const drew = upright.drawing;
+  check(upright.view.w === 1170 && upright.view.h === 878 && upright.canvas[0] === 1170 &&
+    Math.abs(drew.full - 1170 / 640) < 1e-9 && /^(software|webgl2)$/.test(drew.way) &&
+    (drew.scale === drew.full || (drew.way === 'software' && drew.scale >= 1 && drew.scale < drew.full &&
+      drew.software > 14)),
+  `upright at 3 device pixels the picture is drawn for the canvas's own 1170 x 878 pixels (${
+    JSON.stringify(upright)})`);
+  figures.upright_drawing = upright.drawing;
+  // Drawn at more than 1, the copies for that scale come after the first frame; at 1 (a busy machine's
+  // software rasterizer) none are fetched.
+  if (drew.scale > 1) {
+    const copies = await f.page.waitForFunction(() => Module.sbCopiesAt > 0 && {first: Module.sbFirstFrame,
+      asked: Module.sbCopiesRequestedAt, made: Module.sbCopiesAt}, {timeout: 30000, polling: 50})
+      .then((h) => h.jsonValue(), () => null);
+    check(copies && copies.asked >= copies.first, `the pictures' copies are fetched after the first frame (${
+      JSON.stringify(copies)})`);
+  } else {
+    await f.waitFrames(30);
+    check(await f.page.evaluate(() => !Module.sbCopiesRequestedAt),
+      'drawn at 1, no copies of the pictures are fetched');
+  }
+  // The splash skipped (or, where it has ended meanwhile, a click on no row of the title menu).
+  await f.tapGame(320, 100);
+  await f.waitGame(0, screens.title, 30000);
+  await f.waitFrames(5);
+  const rows = [262, 287, 312, 337, 362, 387];
+  const landed = [];
+  for (const y of rows) {
+    // A finger held down longer than a tap: it moves the pointer and clicks nothing.
+    await f.touch(1, ...await f.at(320, y));
+    await f.waitFrames(2);
+    landed.push(await f.page.evaluate(() => [Module._sb_input_probe(0), Module._sb_input_probe(1)]));
+    await ms(await f.page.evaluate(() => Module.sbTapMs) + 100);
+    await f.lift(1);
+  }
+  check(landed.every(([x, y], i) => x === 320 && y === rows[i]),
+    `a finger on each row of the title menu puts the game's pointer on that row exactly (${JSON.stringify(landed)})`);
+  await f.tapGame(320, 312);
+  check(await f.waitGame(1, 1, 5000), 'a tap on the mini game row changes the mini game');
+  await f.shot('phone-upright');
+  await browser.close();
+
   // --- a browser without WebGL: the 2D canvas and the older sound node; words where nothing draws
   browser = await launch(['--use-gl=swiftshader']);
   const d = await open(browser, 'no-webgl', {width: 640, height: 480, deviceScaleFactor: 1});

@@ -27,6 +27,7 @@
 #include "platform/core/font.h"
 #include "platform/core/image.h"
 #include "platform/core/raster_bands.h"
+#include "platform/core/sample_frame.h"
 #include "platform/core/vorbis.h"
 #include "platform/headless/headless.h"
 #include "recordings.h"
@@ -101,15 +102,20 @@ using bench::sdl_blend;
 using bench::texture_ptr;
 
 // SDL2's software renderer drawing the same draw log with nearest sampling: each picture (and each text,
-// made into one picture of its glyph run beforehand) copied with the same turn, scale, alpha and tint.
+// made into one picture of its glyph run beforehand) copied with the same turn, scale, alpha and tint,
+// into a target of the drawing scale's size (SDL's own render scale takes the logical positions there;
+// the pictures are the game's own texels, made at that scale).
 class sdl_peer {
   public:
     bool open(const std::vector<platform::draw_record> &log) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        target_.reset(SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_ARGB8888));
+        const platform::frame_buffer &fb = platform::back_buffer();
+        target_.reset(SDL_CreateRGBSurfaceWithFormat(0, fb.width, fb.height, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!target_) return false;
         renderer_.reset(SDL_CreateSoftwareRenderer(target_.get()));
         if (!renderer_) return false;
+        const auto scale = static_cast<float>(platform::draw_scale());
+        SDL_RenderSetScale(renderer_.get(), scale, scale);
         for (const platform::draw_record &d : log) {
             if (d.op == platform::draw_op::image) {
                 const auto key = std::make_pair(d.image, d.frame);
@@ -117,13 +123,14 @@ class sdl_peer {
                 const platform::image_rec *rec = platform::find_image(d.image);
                 if (!rec || !rec->has_frame(d.frame)) continue;
                 const platform::texture_view v = rec->frame_view(d.frame);
+                const auto texel = static_cast<float>(rec->scale);
                 pictures_[key] = {make_texture(renderer_.get(), v.pixels, v.width, v.height, v.stride),
                                   rec->handle_x,
                                   rec->handle_y,
                                   0,
                                   0,
-                                  v.width,
-                                  v.height};
+                                  static_cast<float>(v.width) / texel,
+                                  static_cast<float>(v.height) / texel};
             } else if (d.op == platform::draw_op::text && !texts_.count(d.text)) {
                 texts_[d.text] = text_picture(d.text);
             }
@@ -159,21 +166,21 @@ class sdl_peer {
             SDL_SetTextureAlphaMod(t, alpha);
             SDL_SetTextureColorMod(t, Uint8(d.r), Uint8(d.g), Uint8(d.b));
             // The handle (for text, the top-left corner) lands on (x, y); turning is about it.
-            const float left = d.x + (static_cast<float>(p->offset_x) - p->handle_x) * d.sx;
-            const float top = d.y + (static_cast<float>(p->offset_y) - p->handle_y) * d.sy;
-            const SDL_FRect box{left, top, static_cast<float>(p->width) * d.sx,
-                                static_cast<float>(p->height) * d.sy};
+            const float left = d.x + (p->offset_x - p->handle_x) * d.sx;
+            const float top = d.y + (p->offset_y - p->handle_y) * d.sy;
+            const SDL_FRect box{left, top, p->width * d.sx, p->height * d.sy};
             const SDL_FPoint centre{d.x - left, d.y - top};
             SDL_RenderCopyExF(r, t, nullptr, &box, d.rotation, &centre, SDL_FLIP_NONE);
         }
     }
 
   private:
+    // Its place and size in logical pixels.
     struct picture {
         texture_ptr texture;
         float handle_x = 0, handle_y = 0;
-        int offset_x = 0, offset_y = 0;  // where the picture's corner sits from the handle's origin
-        int width = 0, height = 0;
+        float offset_x = 0, offset_y = 0;  // where the picture's corner sits from the handle's origin
+        float width = 0, height = 0;
     };
 
     // The text's glyphs laid out in one white picture with their coverage as alpha.
@@ -197,7 +204,9 @@ class sdl_peer {
                     t = 0x00FFFFFFu | (std::max(a, t >> 24) << 24);
                 }
         p.texture = make_texture(renderer_.get(), texels.data(), w, h, w);
-        p.offset_x = x0, p.offset_y = y0, p.width = w, p.height = h;
+        const auto texel = static_cast<float>(platform::font_scale(font_id()));
+        p.offset_x = static_cast<float>(x0) / texel, p.offset_y = static_cast<float>(y0) / texel;
+        p.width = static_cast<float>(w) / texel, p.height = static_cast<float>(h) / texel;
         return p;
     }
 
@@ -300,16 +309,77 @@ void heavy_frame_section(int repeats) {
     }
 }
 
-// Where the heavy frame's time goes: each draw of the log timed on its own (thread CPU, the median over
-// the repeats), summed by kind, and the costliest draws listed.
-void draw_costs_section(int repeats) {
-    heading("6. The heavy frame draw by draw (our rasterizer, thread CPU, medians; only when asked for)");
-    bench::boot_headless_game();
+// A fresh game at the drawing scale in the heavy scene, drawn once: that frame's draws, with the logging
+// of further draws off.
+std::vector<platform::draw_record> heavy_frame_log(double scale) {
+    bench::boot_headless_game(scale);
     bench::make_heavy_scene();
     bench::restore_heavy_scene();
     bench::run_heavy_frame();
-    const std::vector<platform::draw_record> log = platform::draw_log();
+    std::vector<platform::draw_record> log = platform::draw_log();
     platform::set_logging(false);
+    return log;
+}
+
+// The heavy frame at a drawing scale: its draws by our rasterizer and by SDL2's software renderer into a
+// target of the same size, in turns, both on one thread; and the sample frame the desktop measures at
+// start-up, beside it.
+void scaled_frame_section(int repeats) {
+    heading(
+        "7. Heavy frame at a drawing scale: our rasterizer and SDL2's software renderer, same draws, same\n"
+        "   size, in turns, one thread each (CPU); the start-up sample frame beside them");
+    const int threads_as_set = platform::raster_threads();
+    std::map<double, double> ours_at, sdl_at;
+    for (const double scale : {1.0, 2.0, 2.25, 3.0}) {
+        const std::vector<platform::draw_record> log = heavy_frame_log(scale);
+        platform::set_raster_threads(1);
+        sdl_peer peer;
+        const bool peer_open = peer.open(log);
+        std::vector<double> ours, sdl, whole, paired;
+        for (int i = 0; i < repeats; ++i) {
+            ours.push_back(time_call([&] { platform::redraw(log); }).cpu);
+            if (peer_open) {
+                sdl.push_back(time_call([&] { peer.draw(log); }).cpu);
+                paired.push_back(sdl.back() / ours.back());
+            }
+            bench::restore_heavy_scene();
+            whole.push_back(time_call(bench::run_heavy_frame).cpu);
+        }
+        std::vector<double> sample;
+        {
+            const platform::sample_frame scene(scale);
+            for (int i = 0; i < repeats; ++i) sample.push_back(time_call([&] { scene.draw(i); }).cpu);
+        }
+        platform::set_raster_threads(threads_as_set);
+        platform::set_logging(true);
+        const platform::frame_buffer &fb = platform::back_buffer();
+        std::printf("  at %g (%d x %d pixels):\n", scale, fb.width, fb.height);
+        row("  whole heavy frame, one thread, CPU", tools::summarize(whole));
+        row("  its draws by our rasterizer, one thread, CPU", tools::summarize(ours));
+        if (peer_open) {
+            row("  the same by SDL2's software renderer, CPU", tools::summarize(sdl));
+            std::printf("  %-46s %8.2f x ours (median of the pairs)\n", "  SDL2 / ours",
+                        tools::summarize(paired).median);
+            sdl_at[scale] = tools::summarize(paired).median;
+        }
+        row("  the start-up sample frame, one thread, CPU", tools::summarize(sample));
+        ours_at[scale] = tools::summarize(whole).median;
+    }
+    std::printf("  whole heavy frame at 2 / at 1: %.2f (4 times the pixels); at 3 / at 1: %.2f (9 times)\n",
+                ours_at[2.0] / ours_at[1.0], ours_at[3.0] / ours_at[1.0]);
+    tools::goal("heavy frame at 2, one thread (CPU)", ours_at[2.0], 8.0, "ms");
+    tools::goal("heavy frame at 2 over the same at 1", ours_at[2.0] / ours_at[1.0], 2.7, "times");
+    if (sdl_at.count(2.0))
+        std::printf("  goal: SDL2's software renderer at 2 at least 3 x ours: %.2f x: %s\n", sdl_at[2.0],
+                    sdl_at[2.0] >= 3 ? "met" : "not met");
+}
+
+// Where the heavy frame's time goes: each draw of the log timed on its own (thread CPU, the median over
+// the repeats), summed by kind, and the costliest draws listed.
+void draw_costs_section(int repeats, double scale) {
+    heading("6. The heavy frame draw by draw (our rasterizer, thread CPU, medians; only when asked for)");
+    std::printf("  at a drawing scale of %g\n", scale);
+    const std::vector<platform::draw_record> log = heavy_frame_log(scale);
     std::vector<std::vector<double>> each(log.size());
     std::vector<platform::draw_record> one(1);
     for (int i = 0; i < repeats; ++i)
@@ -549,6 +619,7 @@ int memory_child(const char *script) {
 int main(int argc, char **argv) {
     int repeats = 300;
     int only = 0;  // 0: every section
+    double scale = 1;
     fs::path data = "data", scripts = "tests/replays";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -570,11 +641,14 @@ int main(int argc, char **argv) {
             only = std::atoi(argv[++i]);
         } else if (arg == "--repeats" && i + 1 < argc) {
             repeats = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--scale" && i + 1 < argc) {
+            scale = std::clamp(std::atof(argv[++i]), 1.0, platform::max_draw_scale);
         } else {
-            std::fprintf(
-                stderr,
-                "usage: saltburst-bench [--repeats N] [--section 1..7]   (run from the repository root)\n"
-                "  section 6, the heavy frame's time draw by draw, runs only when asked for\n");
+            std::fprintf(stderr,
+                         "usage: saltburst-bench [--repeats N] [--section 1..8] [--scale S]   (run from the "
+                         "repository root)\n"
+                         "  section 6, the heavy frame's time draw by draw (at drawing scale S), runs only "
+                         "when asked for\n");
             return 2;
         }
     }
@@ -599,12 +673,13 @@ int main(int argc, char **argv) {
     std::printf("machine: %u hardware threads, load averages %s\n", std::thread::hardware_concurrency(),
                 load.empty() ? "unknown" : load.c_str());
     if (only == 0 || only == 1) heavy_frame_section(repeats);
-    if (only == 6) draw_costs_section(repeats);
+    if (only == 6) draw_costs_section(repeats, scale);
+    if (only == 0 || only == 7) scaled_frame_section(std::min(repeats, 50));
     if (only == 0 || only == 2) replays_section(replays, *dir);
     if (only == 0 || only == 3) music_section(std::min(repeats, 100));
     if (only == 0 || only == 4) startup_section(std::min(repeats, 20));
     if (only == 0 || only == 5) memory_section(replays, scripts_abs);
-    if (only == 0 || only == 7) bench::recordings_section();
+    if (only == 0 || only == 8) bench::recordings_section();
     std::fflush(stdout);
     fs::current_path(home);
     dir.reset();

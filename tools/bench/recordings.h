@@ -1,4 +1,4 @@
-// The recordings' figures (section 7 of saltburst-bench).
+// The recordings' figures (section 8 of saltburst-bench).
 #pragma once
 
 namespace bench {

@@ -42,8 +42,9 @@ void age(specialfx_tag &fx, int frames) {
 
 }  // namespace
 
-void boot_headless_game() {
+void boot_headless_game(double scale) {
     platform::headless &h = platform::install_headless();
+    platform::set_draw_scale(scale);
     platform::force_seed(scene_seed);
     h.press_key(key_escape);
     startup();

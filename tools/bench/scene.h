@@ -5,8 +5,8 @@
 namespace bench {
 
 // Boots the real game on the headless backend with random numbers seeded by 1, the splash skipped by
-// an Escape press. The working directory must hold the game's data folder.
-void boot_headless_game();
+// an Escape press, drawing at the given scale. The working directory must hold the game's data folder.
+void boot_headless_game(double scale = 1);
 
 // Builds the scene into the game's globals (round 9 of "Bladeburst!", 30 bubbles, explosions, ring
 // bursts, sparks, flying items, a growing banner, a chain of four, two marooned characters) and keeps

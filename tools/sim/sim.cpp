@@ -37,6 +37,7 @@ struct options {
     bool quiet = false;
     bool digest = false;
     bool interactive = false;
+    double scale = 1;  // the drawing scale the screenshots are taken at
     std::multimap<int, std::string> shots;
     std::string verify;
     std::string record;  // a folder to write the recording of each game into
@@ -45,7 +46,7 @@ struct options {
 [[noreturn]] void usage(const std::string &problem) {
     std::cerr << "saltburst-sim: " << problem << "\n"
               << "usage: saltburst-sim [--seed N] [--script FILE|-] [--frames N] [--workdir DIR] [--every K] "
-                 "[--quiet] [--digest] [--interactive] [--shot F:PATH]... [--record DIR]\n"
+                 "[--quiet] [--digest] [--interactive] [--scale S] [--shot F:PATH]... [--record DIR]\n"
                  "       saltburst-sim --verify REPLAY\n";
     std::exit(2);
 }
@@ -87,6 +88,13 @@ options parse_options(int argc, char **argv) {
             o.verify = value();
         } else if (arg == "--record") {
             o.record = value();
+        } else if (arg == "--scale") {
+            const std::string v = value();
+            char *end = nullptr;
+            o.scale = std::strtod(v.c_str(), &end);
+            if (end != v.c_str() + v.size() || !(o.scale >= 1 && o.scale <= platform::max_draw_scale))
+                usage("--scale wants a number from 1 to " + std::to_string(int(platform::max_draw_scale)) +
+                      ": " + v);
         } else if (arg == "--shot") {
             const std::string v = value();
             const auto colon = v.find(':');
@@ -207,7 +215,10 @@ int main(int argc, char **argv) {
 
     std::ios::sync_with_stdio(false);
     tools::replay_hooks hooks;
-    hooks.prepare = [&r](platform::headless &h) { r.backend = &h; };
+    hooks.prepare = [&r](platform::headless &h) {
+        r.backend = &h;
+        platform::set_draw_scale(r.opt.scale);
+    };
     hooks.on_present = [&r](int frame) { r.on_frame(frame); };
     replay::recorder recorder;
     int recorded = 0;

@@ -80,7 +80,7 @@ void open_display(int width, int height, int depth, int /*hertz*/, int /*flags*/
 
 void present_frame() {
     platform::tape_frame_begins();
-    if (!platform::presents_skipped()) active_backend().present(platform::back_buffer());
+    if (!platform::presents_skipped()) active_backend().present(platform::shown_frame());
     platform::tape_frame_presented();
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -27,6 +28,32 @@ struct file_identity {
 };
 // The identity of the file at the host path; none when nothing is there.
 std::optional<file_identity> identify_file(const std::string &host_path);
+
+// Memory that starts as zeros the system hands out untouched (whole pages from the system for a large
+// block): a large blank picture costs nothing until something is drawn into it. Elements made without a
+// value are left as the memory holds them.
+void *zeroed_block(std::size_t bytes);
+void free_zeroed_block(void *block, std::size_t bytes) noexcept;
+template <class T>
+struct zero_pages {
+    using value_type = T;
+    zero_pages() = default;
+    template <class U>
+    zero_pages(const zero_pages<U> &) noexcept {}
+    T *allocate(std::size_t n) { return static_cast<T *>(zeroed_block(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) noexcept { free_zeroed_block(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U *p) noexcept {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U *p, A &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+    }
+    friend bool operator==(const zero_pages &, const zero_pages &) { return true; }
+};
+// Pictures' texels, 0xAARRGGBB.
+using texel_buffer = std::vector<std::uint32_t, zero_pages<std::uint32_t>>;
 
 // The picture the game draws into, 0xAARRGGBB per pixel (the alpha byte is kept at 0xFF).
 struct frame_buffer {
@@ -73,7 +100,39 @@ void reset_core();
 
 // --- drawing (core/draw.cpp)
 frame_buffer &back_buffer();
+// The frame for the backend to show: the back buffer when the software renderer draws; another renderer
+// keeps its own picture and the backend shows it through that one, so the back buffer is not made
+// (only its size is right).
+const frame_buffer &shown_frame();
 void reset_draw();
+
+// The drawing scale S: the renderer draws the 640 x 480 screen into a target of 640 S x 480 S pixels
+// (rounded up), pictures are made with S texels per logical pixel and fonts rendered at S times their
+// size. The game never sees it: positions, sizes, handles, text widths and grabs stay in logical pixels.
+// 1 (the reference picture) until a backend sets it, before any picture or font is made; it is held
+// between 1 and max_draw_scale. Sizes the back buffer to the target (black when next looked at).
+// reset_draw puts it back to 1.
+constexpr double max_draw_scale = 8;
+void set_draw_scale(double scale);
+double draw_scale();
+// Forgets every picture and font and puts the draw state back as it starts, as reset_draw does, but keeps
+// the renderer, the drawing scale and the back buffer: ids are given out from 1 again.
+void forget_pictures();
+
+// The pictures' copies at 2 and 4 times their size are read as each picture is loaded. A browser starts
+// at once with the pictures it carries and fetches the one size of copies it needs meanwhile: it calls
+// await_scaled_copies() first (pictures are then made from their own pixels, without a word) and
+// scaled_copies_arrived() once the copies can be read. Then every picture loaded meanwhile is made again
+// from its copy, and every picture cut from the screen while only such pictures were drawn on it (the
+// sprites from the sheet) is cut again: as if the copies had been there from the start. reset_draw
+// ends the waiting. That making again takes a while (a picture's copy decoded and remade at the scale):
+// scaled_copies_readable() only notes that they can be read, and each remake_step() then makes one
+// picture (or the cuts of one sheet) again, true while steps are left, so that a frame is held up by one
+// at most. scaled_copies_arrived() does it all at once.
+void await_scaled_copies();
+void scaled_copies_readable();
+bool remake_step();
+void scaled_copies_arrived();
 struct image_info {
     int width = 0;
     int height = 0;
@@ -82,8 +141,10 @@ struct image_info {
     float handle_y = 0;
     int flags = 0;
 };
-image_info describe_image(image img);                           // all zero for an unknown image
-std::uint32_t image_pixel(image img, int frame, int x, int y);  // 0xAARRGGBB, 0 outside
+image_info describe_image(image img);  // logical sizes; all zero for an unknown image
+// The texel (x, y) of a frame, at the scale the picture was made for (logical pixels at scale 1):
+// 0xAARRGGBB, 0 outside.
+std::uint32_t image_pixel(image img, int frame, int x, int y);
 bool save_png(const frame_buffer &frame, const std::string &path);
 // The persistent drawing state: blend mode, tint, alpha, rotation, scale and the current font.
 struct drawing_picture {

@@ -1,14 +1,18 @@
 // The drawing operations: the persistent draw state, images and fonts by handle, grabbing from the screen,
 // the draw log, and every draw handed to the active renderer (the software rasterizer unless one is given).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <utility>
 
 #include "platform/core/core.h"
 #include "platform/core/font.h"
 #include "platform/core/host_files.h"
 #include "platform/core/image.h"
+#include "platform/core/picture_scale.h"
 #include "platform/core/png_codec.h"
 #include "platform/core/raster.h"
 #include "platform/core/renderer.h"
@@ -24,17 +28,57 @@ struct draw_globals {
     std::int32_t font = 0;
     int auto_flags = 0;
     bool auto_mid_handle = false;
-    bool nothing_drawn = false;  // draw_nothing: a text is not even laid out
+    bool nothing_drawn = false;   // draw_nothing: a text is not even laid out
+    double scale = 1;             // the drawing scale: pixels drawn per logical pixel
+    bool copies_awaited = false;  // the pictures' larger copies are to come (await_scaled_copies)
 };
+
+// While the larger copies are awaited: the draws since the last clear, with what it takes to draw each
+// again (a loaded picture's name, flags and handle, the font), and the grabs made from such draws only,
+// so that the pictures cut from a sheet can be cut again once the copies are here.
+struct kept_draw {
+    draw_record draw;
+    std::int32_t font = 0;
+    std::string path;
+    int flags = 0;
+    float handle_x = 0, handle_y = 0;
+};
+struct kept_cut {
+    std::int32_t image = 0;
+    int frame = 0, x = 0, y = 0;
+    std::vector<kept_draw> draws;
+};
+struct awaited_copies {
+    std::vector<kept_draw> since_clear;
+    bool remakeable = true;  // every picture drawn since the last clear was loaded from a file
+    std::vector<kept_cut> cuts;
+};
+awaited_copies &awaited() {
+    static awaited_copies a;
+    return a;
+}
+
+// What is left to make again once the copies can be read: the loaded pictures by id, then the cuts.
+struct remaking {
+    std::vector<std::int32_t> loaded;
+    std::vector<kept_cut> cuts;
+};
+remaking &left_to_remake() {
+    static remaking r;
+    return r;
+}
 
 draw_globals &globals() {
     static draw_globals g;
     return g;
 }
 
+void keep_draw(const draw_record &r);
+
 void log_draw(draw_op op, std::int32_t img, int frame, float x, float y, float w, float h,
               std::string_view text = {}) {
-    if (!logging()) return;
+    const bool keep = globals().copies_awaited;
+    if (!logging() && !keep) return;
     const draw_state &s = globals().state;
     draw_record r;
     r.op = op;
@@ -45,7 +89,27 @@ void log_draw(draw_op op, std::int32_t img, int frame, float x, float y, float w
     r.r = s.r, r.g = s.g, r.b = s.b;
     r.alpha = s.alpha, r.rotation = s.rotation, r.sx = s.sx, r.sy = s.sy;
     r.text = text;
-    draw_log().push_back(std::move(r));
+    if (keep) keep_draw(r);
+    if (logging()) draw_log().push_back(std::move(r));
+}
+
+void keep_draw(const draw_record &r) {
+    awaited_copies &a = awaited();
+    if (r.op == draw_op::clear) {
+        a.since_clear.clear();
+        a.remakeable = true;
+        return;
+    }
+    kept_draw k;
+    k.draw = r;
+    k.font = globals().font;
+    if (r.op == draw_op::image) {
+        const image_rec *rec = find_image(r.image);
+        if (!rec || rec->path.empty()) a.remakeable = false;
+        if (rec)
+            k.path = rec->path, k.flags = rec->flags, k.handle_x = rec->handle_x, k.handle_y = rec->handle_y;
+    }
+    a.since_clear.push_back(std::move(k));
 }
 
 // The file's bytes from the embedded store, else from the working directory; empty when neither has it.
@@ -61,9 +125,23 @@ int resolve_flags(int flags) { return flags == image_default_flags ? globals().a
 
 void apply_auto_handle(image_rec &rec) {
     if (globals().auto_mid_handle) {
-        rec.handle_x = static_cast<float>(rec.width) * 0.5f;
-        rec.handle_y = static_cast<float>(rec.height) * 0.5f;
+        rec.handle_x = static_cast<float>(rec.logical_width) * 0.5f;
+        rec.handle_y = static_cast<float>(rec.logical_height) * 0.5f;
     }
+}
+
+// A new record of logical_width x logical_height pixels and `frames` frames at the drawing scale; its
+// texels are left to the caller.
+image_rec sized_record(int logical_width, int logical_height, int frames, int flags) {
+    image_rec rec;
+    rec.logical_width = logical_width;
+    rec.logical_height = logical_height;
+    rec.scale = globals().scale;
+    rec.width = texels_for(logical_width, rec.scale);
+    rec.height = texels_for(logical_height, rec.scale);
+    rec.frames = frames;
+    rec.flags = flags;
+    return rec;
 }
 
 // Masked: exactly black becomes transparent, every other colour opaque.
@@ -72,19 +150,134 @@ std::uint32_t masked(std::uint32_t argb) {
     return rgb == 0 ? 0u : 0xFF000000u | rgb;
 }
 
+// Decodes the picture file; false with the reason in `error`.
+bool read_picture(std::string_view name, decoded_png &png, std::string &error) {
+    const std::vector<unsigned char> bytes = read_asset(name);
+    if (bytes.empty()) {
+        error = "no such file";
+        return false;
+    }
+    if (!decode_png(bytes, png, error)) {
+        if (error.empty()) error = "damaged file";
+        return false;
+    }
+    return true;
+}
+
+// The texels of a loaded picture for its record's scale. At scale 1 the file's own; above it, those of
+// the copy drawn at 2 or 4 times the size that is the smallest at least the scale (the largest where none
+// is), remade at the scale unless it is that scale already. A copy that is missing, damaged or not of the
+// size it must be gives way to the next, and at last to the picture itself, with one line said.
+texel_buffer texels_at_scale(std::string_view path, decoded_png picture, const image_rec &rec, int &from) {
+    const bool mask = (rec.flags & image_masked) != 0;
+    decoded_png source;
+    from = 1;
+    std::string failed;
+    // While the copies are awaited, the picture itself, without a word.
+    if (rec.scale != 1 && !globals().copies_awaited) {
+        const bool fine = rec.scale <= 2;
+        for (const int times : {fine ? 2 : 4, fine ? 4 : 2}) {
+            const std::string name = scaled_picture_name(path, times);
+            decoded_png copy;
+            std::string error;
+            if (read_picture(name, copy, error) &&
+                (copy.width != times * picture.width || copy.height != times * picture.height))
+                error = std::to_string(copy.width) + " x " + std::to_string(copy.height) + " pixels, not " +
+                        std::to_string(times) + " times the picture's size";
+            if (error.empty()) {
+                source = std::move(copy);
+                from = times;
+                break;
+            }
+            if (failed.empty()) failed = name + ": " + error;
+        }
+    }
+    if (from == 1) source = std::move(picture);
+    if (!failed.empty())
+        std::fprintf(stderr, "saltburst: cannot load picture %s; drawing from %s\n", failed.c_str(),
+                     from == 1 ? std::string(path).c_str() : scaled_picture_name(path, from).c_str());
+    if (mask)
+        for (std::uint32_t &px : source.pixels) px = masked(px);
+    if (from == rec.scale) return std::move(source.pixels);
+    return rescale_picture(source.pixels.data(), source.width, source.height, from, rec.scale, rec.width,
+                           rec.height);
+}
+
+// The first pixel of the target whose centre lies at or after logical position v (far off the target
+// either way is held at a billion pixels).
+int first_pixel(double v, double scale) {
+    return static_cast<int>(std::ceil(std::clamp(v * scale, -0x1p30, 0x1p30) - 0.5));
+}
+
+// The target's pixels a grab at logical (x, y) takes for a frame of the record: those whose centres lie
+// in the logical rectangle the picture covers there, at most as many as the frame has texels. At scale
+// 1 the rectangle itself; at a scale that puts the rectangle's edges between pixels, the pixels that
+// stand for its inside, and not those that stand for what lies beside it.
+screen_rect grab_rect(const image_rec &rec, int x, int y) {
+    const double scale = globals().scale;
+    screen_rect r;
+    r.x = first_pixel(x, scale);
+    r.y = first_pixel(y, scale);
+    r.width = std::clamp(first_pixel(static_cast<double>(x) + rec.logical_width, scale) - r.x, 0, rec.width);
+    r.height =
+        std::clamp(first_pixel(static_cast<double>(y) + rec.logical_height, scale) - r.y, 0, rec.height);
+    return r;
+}
+
+// The draw state for a picture whose texels were made at `texel_scale` texels per logical pixel: as the
+// game set it, stretched by the drawing scale over that when the two differ.
+draw_state state_for_texels(double texel_scale) {
+    draw_state s = globals().state;
+    if (texel_scale != globals().scale) {
+        const double stretch = globals().scale / texel_scale;
+        s.sx = static_cast<float>(s.sx * stretch);
+        s.sy = static_cast<float>(s.sy * stretch);
+    }
+    return s;
+}
+
+// The back buffer's pixels, and whether a clear of them is still owed: the software renderer puts a clear
+// off until something touches the pixels, and drops it when the first draw is a solid picture over the
+// whole screen (the game's background, every frame), which writes every pixel anyway.
+frame_buffer &unsettled_buffer() {
+    static frame_buffer fb;
+    return fb;
+}
+bool clear_owed = false;
+
+// The pixels, made (opaque black) when first needed at the target's size, and cleared when owed.
+frame_buffer &settled_buffer() {
+    frame_buffer &fb = unsettled_buffer();
+    const std::size_t size = static_cast<std::size_t>(fb.width) * fb.height;
+    if (fb.pixels.size() != size) {
+        fb.pixels.assign(size, 0xFF000000u);
+        clear_owed = false;
+    }
+    if (std::exchange(clear_owed, false)) std::fill(fb.pixels.begin(), fb.pixels.end(), 0xFF000000u);
+    return fb;
+}
+
+// Whether the draw writes every pixel of the screen: solid, unturned, unscaled, and over all of it.
+bool covers_screen(const texture_view &pic, double x, double y, double handle_x, double handle_y,
+                   const draw_state &state) {
+    const frame_buffer &fb = unsettled_buffer();
+    const double left = x - handle_x, top = y - handle_y;
+    return state.blend == blend_solid && state.rotation == 0 && state.sx == 1 && state.sy == 1 && left <= 0 &&
+           top <= 0 && left + pic.width >= fb.width && top + pic.height >= fb.height;
+}
+
 // Draws into the back buffer through the software rasterizer.
 class software final : public renderer {
   public:
-    void clear() override {
-        auto &px = back_buffer().pixels;
-        std::fill(px.begin(), px.end(), 0xFF000000u);
-    }
+    void clear() override { clear_owed = true; }
     void picture(std::int32_t, int, const texture_view &pic, bool filtered, double x, double y,
                  double handle_x, double handle_y, const draw_state &state) override {
-        raster_picture(back_buffer(), pic, filtered, 0, x, y, handle_x, handle_y, make_paint(state));
+        if (clear_owed && pic.pixels && covers_screen(pic, x, y, handle_x, handle_y, state))
+            clear_owed = false;
+        raster_picture(settled_buffer(), pic, filtered, 0, x, y, handle_x, handle_y, make_paint(state));
     }
     void rect(double x, double y, double width, double height, const draw_state &state) override {
-        raster_rect(back_buffer(), x, y, width, height, make_paint(state));
+        raster_rect(settled_buffer(), x, y, width, height, make_paint(state));
     }
     void text(std::int32_t, std::span<const placed_glyph> glyphs, double x, double y,
               const draw_state &state) override {
@@ -93,10 +286,10 @@ class software final : public renderer {
         // edges fade out instead of darkening.
         const paint p = make_paint(state);
         for (const placed_glyph &g : glyphs)
-            raster_picture(back_buffer(), g.picture, true, 0x00FFFFFFu, x, y, -g.x, -g.y, p);
+            raster_picture(settled_buffer(), g.picture, true, 0x00FFFFFFu, x, y, -g.x, -g.y, p);
     }
     void read(int x, int y, int width, int height, std::uint32_t *out) override {
-        const frame_buffer &fb = back_buffer();
+        const frame_buffer &fb = settled_buffer();
         for (int j = 0; j < height; ++j) {
             const std::uint32_t *row = fb.pixels.data() + static_cast<std::size_t>(y + j) * fb.width + x;
             for (int i = 0; i < width; ++i) *out++ = 0xFF000000u | row[i];
@@ -104,6 +297,7 @@ class software final : public renderer {
     }
     void image_changed(std::int32_t) override {}
     void forget_images() override {}
+    bool reads_coverage() const override { return true; }
 };
 
 renderer *chosen_renderer = nullptr;
@@ -195,7 +389,7 @@ class nothing final : public renderer {
     void read(int, int, int width, int height, std::uint32_t *out) override {
         std::fill(out, out + static_cast<std::ptrdiff_t>(width) * height, 0xFF000000u);
     }
-    bool grab(std::int32_t, int, int, int, bool) override { return true; }
+    bool grab(std::int32_t, int, const screen_rect &, bool) override { return true; }
     void image_changed(std::int32_t) override {}
     void forget_images() override {}
 };
@@ -208,26 +402,53 @@ void draw_nothing() {
     globals().nothing_drawn = true;
 }
 
-frame_buffer &back_buffer() {
-    static frame_buffer fb;
-    return fb;
+frame_buffer &back_buffer() { return settled_buffer(); }
+
+const frame_buffer &shown_frame() { return chosen_renderer ? unsettled_buffer() : settled_buffer(); }
+
+void set_draw_scale(double scale) {
+    scale = std::isfinite(scale) ? std::clamp(scale, 1.0, max_draw_scale) : 1.0;
+    globals().scale = scale;
+    clear_owed = false;
+    frame_buffer &fb = unsettled_buffer();
+    fb.width = texels_for(screen_width, scale);
+    fb.height = texels_for(screen_height, scale);
+    // Made when the software renderer first draws, so a renderer with a picture of its own costs none.
+    fb.pixels.clear();
+    fb.pixels.shrink_to_fit();
+}
+
+double draw_scale() { return globals().scale; }
+
+void forget_pictures() {
+    held_frames().clear();  // every image is forgotten: nothing to take back
+    active_renderer().forget_images();
+    ++store_resets;
+    reset_images();
+    reset_fonts();
+    const draw_globals kept = globals();
+    globals() = draw_globals{};
+    globals().scale = kept.scale;
+    globals().copies_awaited = kept.copies_awaited;
+    globals().nothing_drawn = kept.nothing_drawn;
 }
 
 void reset_draw() {
-    held_frames().clear();  // every image is forgotten: nothing to take back
-    active_renderer().forget_images();
+    forget_pictures();
     use_renderer(nullptr);
-    ++store_resets;
-    back_buffer() = frame_buffer{};
-    reset_images();
-    reset_fonts();
-    globals() = draw_globals{};
+    clear_owed = false;
+    unsettled_buffer() = frame_buffer{};
+    globals().scale = 1;
+    globals().copies_awaited = false;
+    globals().nothing_drawn = false;
+    awaited() = {};
+    left_to_remake() = {};
 }
 
 image_info describe_image(image img) {
     const image_rec *rec = find_image(img.id);
     if (!rec) return {};
-    return {rec->width, rec->height, rec->frames, rec->handle_x, rec->handle_y, rec->flags};
+    return {rec->logical_width, rec->logical_height, rec->frames, rec->handle_x, rec->handle_y, rec->flags};
 }
 
 std::uint32_t image_pixel(image img, int frame, int x, int y) {
@@ -272,18 +493,24 @@ void set_transform(float degrees, float sx, float sy) {
     set_scale(sx, sy);
 }
 
+// The renderer draws in the target's pixels: logical positions are multiplied by the drawing scale, and a
+// picture's texels, made at `texel_scale` texels per logical pixel, take one pixel each unless the two
+// scales differ.
 void draw_image(image img, float x, float y, int frame) {
     platform::log_draw(platform::draw_op::image, img.id, frame, x, y, 0, 0);
     const platform::image_rec *rec = platform::find_image(img.id);
     if (!rec || !rec->has_frame(frame)) return;
-    platform::active_renderer().picture(img.id, frame, rec->frame_view(frame),
-                                        (rec->flags & image_filtered) != 0, x, y, rec->handle_x,
-                                        rec->handle_y, globals().state);
+    const double scale = globals().scale;
+    platform::active_renderer().picture(
+        img.id, frame, rec->frame_view(frame, platform::active_renderer().reads_coverage()),
+        (rec->flags & image_filtered) != 0, x * scale, y * scale, rec->handle_x * rec->scale,
+        rec->handle_y * rec->scale, platform::state_for_texels(rec->scale));
 }
 
 void draw_rect(float x, float y, float width, float height) {
     platform::log_draw(platform::draw_op::rect, 0, 0, x, y, width, height);
-    platform::active_renderer().rect(x, y, width, height, globals().state);
+    const double scale = globals().scale;
+    platform::active_renderer().rect(x * scale, y * scale, width * scale, height * scale, globals().state);
 }
 
 void draw_text(std::string_view text, float x, float y) {
@@ -291,33 +518,25 @@ void draw_text(std::string_view text, float x, float y) {
     if (globals().nothing_drawn) return;
     const std::vector<platform::placed_glyph> glyphs = platform::layout_text(globals().font, text);
     if (glyphs.empty()) return;
-    platform::active_renderer().text(globals().font, glyphs, x, y, globals().state);
+    const double scale = globals().scale;
+    platform::active_renderer().text(globals().font, glyphs, x * scale, y * scale,
+                                     platform::state_for_texels(platform::font_scale(globals().font)));
 }
 
 int text_width(std::string_view text) { return platform::font_text_width(globals().font, text); }
 
 image load_image(std::string_view path, int flags) {
-    const std::vector<unsigned char> bytes = platform::read_asset(path);
     platform::decoded_png png;
     std::string error;
-    if (bytes.empty()) {
-        error = "no such file";
-    } else if (!platform::decode_png(bytes, png, error)) {
-        if (error.empty()) error = "damaged file";
-    }
-    if (!error.empty()) {
+    if (!platform::read_picture(path, png, error)) {
         std::fprintf(stderr, "saltburst: cannot load picture %.*s: %s\n", static_cast<int>(path.size()),
                      path.data(), error.c_str());
         return image{0};
     }
-    platform::image_rec rec;
-    rec.width = png.width;
-    rec.height = png.height;
-    rec.frames = 1;
-    rec.flags = platform::resolve_flags(flags);
-    rec.pixels = std::move(png.pixels);
-    if (rec.flags & image_masked)
-        for (std::uint32_t &px : rec.pixels) px = platform::masked(px);
+    platform::image_rec rec =
+        platform::sized_record(png.width, png.height, 1, platform::resolve_flags(flags));
+    rec.path = path;
+    rec.pixels = platform::texels_at_scale(path, std::move(png), rec, rec.drawn_from);
     platform::apply_auto_handle(rec);
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, false);
@@ -331,12 +550,15 @@ image create_image(int width, int height, int frames, int flags) {
                      height, frames);
         return image{0};
     }
-    platform::image_rec rec;
-    rec.width = width;
-    rec.height = height;
-    rec.frames = frames;
-    rec.flags = platform::resolve_flags(flags) | image_dynamic;
-    rec.pixels.assign(static_cast<std::size_t>(width) * height * frames, 0u);
+    platform::image_rec rec =
+        platform::sized_record(width, height, frames, platform::resolve_flags(flags) | image_dynamic);
+    if (std::int64_t{rec.width} * rec.height * frames > platform::max_image_pixels) {
+        std::fprintf(stderr,
+                     "saltburst: cannot create a picture of %d x %d pixels and %d frames at scale %g\n",
+                     width, height, frames, rec.scale);
+        return image{0};
+    }
+    rec.pixels.resize(static_cast<std::size_t>(rec.width) * rec.height * frames);  // clear, and untouched
     platform::apply_auto_handle(rec);
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, true);
@@ -347,9 +569,14 @@ void grab_image(image img, int x, int y, int frame) {
     platform::image_rec *rec = platform::find_image(img.id);
     if (!rec || !rec->has_frame(frame)) return;
     const bool mask = (rec->flags & image_masked) != 0;
+    const platform::screen_rect grab = platform::grab_rect(*rec, x, y);
     // The GL renderer copies on the GPU; the store's texels follow only when something reads them (the
     // pause picture is grabbed and drawn every paused frame, and never read on the CPU there).
-    if (platform::active_renderer().grab(img.id, frame, x, y, mask)) {
+    if (platform::globals().copies_awaited) {
+        platform::awaited_copies &a = platform::awaited();
+        if (a.remakeable) a.cuts.push_back({img.id, frame, x, y, a.since_clear});
+    }
+    if (platform::active_renderer().grab(img.id, frame, grab, mask)) {
         auto &held = platform::held_frames();
         if (std::none_of(held.begin(), held.end(), [&](const platform::held_frame &h) {
                 return h.image == img.id && h.frame == frame;
@@ -361,10 +588,10 @@ void grab_image(image img, int x, int y, int frame) {
     // this image held elsewhere come back first.
     platform::take_back(img.id);
     std::uint32_t *dst = rec->frame_pixels(frame);
-    // The part of the rectangle on the screen comes from the renderer; the rest is black.
-    const std::int64_t x0 = std::max<std::int64_t>(x, 0), y0 = std::max<std::int64_t>(y, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{x} + rec->width, platform::screen_width);
-    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{y} + rec->height, platform::screen_height);
+    // The part of the grab on the screen comes from the renderer; the rest is black.
+    const std::int64_t x0 = std::max<std::int64_t>(grab.x, 0), y0 = std::max<std::int64_t>(grab.y, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(grab.x + grab.width, platform::back_buffer().width);
+    const std::int64_t y1 = std::min<std::int64_t>(grab.y + grab.height, platform::back_buffer().height);
     std::vector<std::uint32_t> seen;
     if (x0 < x1 && y0 < y1) {
         seen.resize(static_cast<std::size_t>((x1 - x0) * (y1 - y0)));
@@ -372,10 +599,10 @@ void grab_image(image img, int x, int y, int frame) {
                                          static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), seen.data());
     }
     for (int j = 0; j < rec->height; ++j) {
-        const std::int64_t sy = std::int64_t{y} + j;
+        const std::int64_t sy = grab.y + j;
         for (int i = 0; i < rec->width; ++i) {
-            const std::int64_t sx = std::int64_t{x} + i;
-            std::uint32_t rgb = 0;  // off the screen: black
+            const std::int64_t sx = grab.x + i;
+            std::uint32_t rgb = 0;  // off the screen, or beyond the pixels the rectangle holds: black
             if (sx >= x0 && sy >= y0 && sx < x1 && sy < y1)
                 rgb = seen[static_cast<std::size_t>((sy - y0) * (x1 - x0) + (sx - x0))] & 0xFFFFFFu;
             *dst++ = mask ? platform::masked(rgb) : 0xFF000000u | rgb;
@@ -384,11 +611,18 @@ void grab_image(image img, int x, int y, int frame) {
     platform::active_renderer().image_changed(img.id);
 }
 
+void free_image(image img) {
+    if (!platform::find_image(img.id)) return;
+    std::erase_if(platform::held_frames(), [&](const platform::held_frame &h) { return h.image == img.id; });
+    platform::active_renderer().image_removed(img.id);
+    platform::remove_image(img.id);
+}
+
 void mid_handle_image(image img) {
     platform::image_rec *rec = platform::find_image(img.id);
     if (!rec) return;
-    rec->handle_x = static_cast<float>(rec->width) * 0.5f;
-    rec->handle_y = static_cast<float>(rec->height) * 0.5f;
+    rec->handle_x = static_cast<float>(rec->logical_width) * 0.5f;
+    rec->handle_y = static_cast<float>(rec->logical_height) * 0.5f;
 }
 
 void set_auto_mid_handle(bool on) { globals().auto_mid_handle = on; }
@@ -397,7 +631,7 @@ void set_auto_image_flags(int flags) { globals().auto_flags = flags; }
 font load_image_font(std::string_view path, int size, int style) {
     const std::vector<unsigned char> bytes = platform::read_asset(path);
     std::string error;
-    const std::int32_t id = platform::load_font(bytes, size, style, error);
+    const std::int32_t id = platform::load_font(bytes, size, style, globals().scale, error);
     if (id == 0) {
         std::fprintf(stderr, "saltburst: cannot load font %.*s: %s\n", static_cast<int>(path.size()),
                      path.data(), error.c_str());
@@ -412,3 +646,100 @@ font load_image_font(std::string_view path, int size, int style) {
 }
 
 void set_image_font(font f) { globals().font = f.id; }
+
+namespace platform {
+
+void await_scaled_copies() {
+    globals().copies_awaited = true;
+    awaited() = {};
+}
+
+namespace {
+
+// A loaded picture made again from its copy, when it was made from its own pixels.
+void remake_loaded(std::int32_t id) {
+    image_rec *rec = find_image(id);
+    if (!rec || rec->path.empty() || rec->drawn_from != 1) return;
+    decoded_png png;
+    std::string error;
+    if (!read_picture(rec->path, png, error)) return;
+    int from = 1;
+    texel_buffer texels = texels_at_scale(rec->path, std::move(png), *rec, from);
+    if (from == 1 || texels.size() != rec->pixels.size()) return;
+    take_back(id);
+    rec->pixels = std::move(texels);
+    rec->drawn_from = from;
+    rec->pixels_changed();
+    active_renderer().image_changed(id);
+}
+
+// The cuts made again, with the software rasterizer on the back buffer (the next frame clears it), the
+// draw state and the renderer put back afterwards; a picture let go since is loaded again for the while,
+// once.
+void remake_cuts(const std::vector<kept_cut> &cuts) {
+    renderer *was = chosen_renderer;
+    use_renderer(nullptr);
+    const draw_globals state_was = globals();
+    const bool logging_was = logging();
+    set_logging(false);
+    std::map<std::pair<std::string, int>, image> loaded_again;  // by name and flags
+    for (const kept_cut &cut : cuts) {
+        if (!find_image(cut.image)) continue;
+        clear_screen();
+        for (const kept_draw &k : cut.draws) {
+            draw_record d = k.draw;
+            if (d.op == draw_op::image) {
+                const image_rec *rec = find_image(d.image);
+                if (!rec || rec->path != k.path) {
+                    image &again = loaded_again[{k.path, k.flags}];
+                    if (again.id == 0) again = load_image(k.path, k.flags);
+                    if (image_rec *r = find_image(again.id))
+                        r->handle_x = k.handle_x, r->handle_y = k.handle_y;
+                    d.image = again.id;
+                }
+            }
+            globals().font = k.font;
+            redraw({d});
+        }
+        grab_image(image{cut.image}, cut.x, cut.y, cut.frame);
+    }
+    for (const auto &[key, img] : loaded_again) free_image(img);
+    globals() = state_was;
+    set_logging(logging_was);
+    use_renderer(was);
+}
+
+}  // namespace
+
+void scaled_copies_readable() {
+    if (!std::exchange(globals().copies_awaited, false)) return;
+    awaited_copies kept = std::exchange(awaited(), {});
+    remaking &r = left_to_remake();
+    r = {};
+    if (globals().scale == 1) return;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(image_count()); ++id) {
+        const image_rec *rec = find_image(id);
+        if (rec && !rec->path.empty() && rec->drawn_from == 1) r.loaded.push_back(id);
+    }
+    r.cuts = std::move(kept.cuts);
+}
+
+bool remake_step() {
+    remaking &r = left_to_remake();
+    if (!r.loaded.empty()) {
+        const std::int32_t id = r.loaded.front();
+        r.loaded.erase(r.loaded.begin());
+        remake_loaded(id);
+    } else if (!r.cuts.empty()) {
+        remake_cuts(std::exchange(r.cuts, {}));
+    }
+    return !r.loaded.empty() || !r.cuts.empty();
+}
+
+void scaled_copies_arrived() {
+    scaled_copies_readable();
+    while (remake_step()) {
+    }
+}
+
+}  // namespace platform

@@ -12,19 +12,26 @@
 namespace platform {
 
 // A glyph ready to draw: its coverage picture (white, coverage as alpha) in the font's atlas, with the
-// map of where it can show, and where its top-left corner sits relative to the top-left corner of the text.
+// map of where it can show, and where its top-left corner sits relative to the top-left corner of the
+// text, in texels of the font's scale.
 struct placed_glyph {
     texture_view picture;
     int x = 0;
     int y = 0;
 };
 
-// Loads a face from the bytes (copied, so the caller's buffer may go) at a pixel size. Returns the
-// font's id, or 0 with the reason in `error`.
-std::int32_t load_font(std::span<const unsigned char> bytes, int pixel_size, int style, std::string &error);
+// Loads a face from the bytes (copied, so the caller's buffer may go) at a pixel size, its glyphs drawn
+// at `scale` texels per pixel (rendered at the size times the scale). Returns the font's id, or 0 with
+// the reason in `error`.
+std::int32_t load_font(std::span<const unsigned char> bytes, int pixel_size, int style, double scale,
+                       std::string &error);
 
-// Width of the text in whole pixels: the sum of its rounded advances; 0 for an unknown font.
+// Width of the text in whole logical pixels: the sum of its advances at the font's own size, each
+// rounded; the same at every scale. 0 for an unknown font.
 int font_text_width(std::int32_t font_id, std::string_view text);
+
+// Texels per logical pixel of the font's glyph pictures (1 for an unknown font).
+double font_scale(std::int32_t font_id);
 
 // The glyphs of the text, laid out from its top-left corner with the baseline at the font's rounded
 // ascender. The pictures point into the atlas and stay valid until the next layout or reset.

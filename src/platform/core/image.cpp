@@ -2,7 +2,15 @@
 // and each frame's coverage kept beside its texels.
 #include "platform/core/image.h"
 
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 
 namespace platform {
 namespace {
@@ -14,9 +22,10 @@ std::vector<std::unique_ptr<image_rec>> &images() {
 
 }  // namespace
 
-texture_view image_rec::frame_view(int frame) const {
+texture_view image_rec::frame_view(int frame, bool with_cover) const {
     texture_view view{pixels.data() + static_cast<std::size_t>(frame) * width * height, width, height, width};
-    if (!has_frame(frame) || pixels.size() < static_cast<std::size_t>(frames) * width * height) return view;
+    if (!with_cover || !has_frame(frame) || pixels.size() < static_cast<std::size_t>(frames) * width * height)
+        return view;
     if (covers_.size() != static_cast<std::size_t>(frames)) covers_.assign(frames, cached_cover{});
     cached_cover &c = covers_[frame];
     // Built again after a change, and also if the texels moved or the size changed underneath.
@@ -49,6 +58,54 @@ image_rec *find_image(std::int32_t id) {
     return images()[id - 1].get();
 }
 
+std::size_t image_count() { return images().size(); }
+
+void remove_image(std::int32_t id) {
+    if (id > 0 && static_cast<std::size_t>(id) <= images().size()) images()[id - 1].reset();
+}
+
 void reset_images() { images().clear(); }
+
+void *zeroed_block(std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
+#if defined(__EMSCRIPTEN__)
+    void *p = std::calloc(1, bytes);
+#elif defined(_WIN32)
+    // Large blocks straight from the system: its pages are zero and untouched until written.
+    void *p = bytes < (std::size_t{1} << 20)
+                  ? std::calloc(1, bytes)
+                  : ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#else
+    // Large blocks straight from the system: its pages are zero and untouched until written.
+    void *p = bytes < (std::size_t{1} << 20)
+                  ? std::calloc(1, bytes)
+                  : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) p = nullptr;
+#endif
+    if (!p) {
+#if defined(__cpp_exceptions)
+        throw std::bad_alloc();
+#else
+        std::abort();
+#endif
+    }
+    return p;
+}
+
+void free_zeroed_block(void *block, [[maybe_unused]] std::size_t bytes) noexcept {
+    if (!block) return;
+#if !defined(__EMSCRIPTEN__)
+    if (bytes == 0) bytes = 1;
+    if (bytes >= (std::size_t{1} << 20)) {
+#if defined(_WIN32)
+        ::VirtualFree(block, 0, MEM_RELEASE);
+#else
+        ::munmap(block, bytes);
+#endif
+        return;
+    }
+#endif
+    std::free(block);
+}
 
 }  // namespace platform

@@ -13,7 +13,7 @@ namespace platform {
 struct decoded_png {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, alpha 255 where the file has none
+    texel_buffer pixels;  // 0xAARRGGBB, alpha 255 where the file has none
 };
 
 // Decodes any PNG (palette, grey, 16-bit, with or without alpha, interlaced) to 8-bit RGBA. On failure

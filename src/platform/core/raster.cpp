@@ -295,6 +295,9 @@ coverage make_coverage(const texture_view &pic) {
             here[i] |= on, here[i + 1] |= on, below[i] |= on, below[i + 1] |= on;
         }
     }
+    // Every position may show (a picture with no clear texel, like a grab of the whole screen): nothing
+    // to pass over, so nothing kept.
+    if (std::all_of(c.seen.begin(), c.seen.end(), [](std::uint8_t on) { return on != 0; })) return {};
     return c;
 }
 

@@ -39,6 +39,7 @@ struct coverage {
   private:
     mutable std::vector<std::uint8_t> reach_;
 };
+// The picture's coverage; empty (no map at all) when every position may show.
 coverage make_coverage(const texture_view &pic);
 
 // The draw state that shapes a draw, as the game set it.

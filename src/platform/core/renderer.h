@@ -10,8 +10,15 @@
 
 namespace platform {
 
-// Paints the screen. The core keeps the draw state, the image store, the fonts and the draw log; a
-// renderer only turns each draw into pixels and reads pixels back.
+// A rectangle of the target's pixels.
+struct screen_rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Paints the screen, in the target's pixels: the core has multiplied every logical position and size by
+// the drawing scale, and handles and glyph offsets are in the texels of the picture drawn. The core keeps the
+// draw state, the image store, the fonts and the draw log; a renderer only turns each draw into pixels and
+// reads pixels back.
 class renderer {
   public:
     virtual ~renderer() = default;
@@ -31,24 +38,29 @@ class renderer {
     // Copies the screen's pixels of the given rectangle (wholly on the screen) into `out`, row after
     // row, as 0xFFRRGGBB: everything drawn so far counts.
     virtual void read(int x, int y, int width, int height, std::uint32_t *out) = 0;
-    // Copies the screen's pixels from (x, y) on into frame `frame` of image `image` in the renderer's own
-    // copy of it, the image's width by height, black where the rectangle leaves the screen and, when
-    // `masked`, pure black clear and everything else opaque. True when the renderer did so (a GPU copy):
-    // the core's texels of that frame are then stale and are taken back with take_grab only when something
-    // reads them. False (the default): the core grabs through read().
-    virtual bool grab(std::int32_t /*image*/, int /*frame*/, int /*x*/, int /*y*/, bool /*masked*/) {
+    // Copies the screen's pixels of `from` into frame `frame` of image `image` in the renderer's own copy
+    // of it, from its first texel on: black where the rectangle leaves the screen and in the texels beyond
+    // the rectangle's size, and, when `masked`, pure black clear and everything else opaque. True when the
+    // renderer did so (a GPU copy): the core's texels of that frame are then stale and are taken back with
+    // take_grab only when something reads them. False (the default): the core grabs through read().
+    virtual bool grab(std::int32_t /*image*/, int /*frame*/, const screen_rect & /*from*/, bool /*masked*/) {
         return false;
     }
     // The texels of a frame this renderer grabbed, as the core's grab would have made them, row after row.
     virtual void take_grab(std::int32_t /*image*/, int /*frame*/, std::uint32_t * /*out*/) {}
     // The pixels of an image changed in the store: a renderer that keeps a copy must take them again.
     virtual void image_changed(std::int32_t image) = 0;
+    // An image was let go: a renderer that keeps a copy drops it.
+    virtual void image_removed(std::int32_t /*image*/) {}
     // A picture was just added to the store, loaded or (`blank`) made blank: a renderer that keeps copies
     // may take one now, at load time, rather than in the first frame that draws or grabs it. Only `blank`
     // says the texels are all clear; a loaded picture's flags may mark it writable too.
     virtual void image_added(std::int32_t /*image*/, bool /*blank*/) {}
     // Every image and font is being forgotten; ids will be given out again from 1.
     virtual void forget_images() = 0;
+    // True when the pictures handed to picture() should carry their coverage (worked out and kept in the
+    // store, a byte a texel, so only for a renderer that reads it).
+    virtual bool reads_coverage() const { return false; }
 };
 
 // Counts the resets of the image store (reset_draw). A renderer that keeps copies of images by id drops

@@ -1,7 +1,13 @@
-// The OpenGL 3.3 core entry points the renderer calls, looked up once through the context's loader.
+// The OpenGL 3.3 core entry points the renderer calls, looked up once through the context's loader; in
+// the browser, the same entry points of WebGL 2 (OpenGL ES 3.0), linked in.
 #pragma once
 
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#define SALTBURST_GLES 1
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #include <string>
 
@@ -15,6 +21,7 @@ namespace platform::gl {
     X(PFNGLENABLEPROC, Enable)                                   \
     X(PFNGLDISABLEPROC, Disable)                                 \
     X(PFNGLBLENDFUNCPROC, BlendFunc)                             \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)             \
     X(PFNGLVIEWPORTPROC, Viewport)                               \
     X(PFNGLCLEARCOLORPROC, ClearColor)                           \
     X(PFNGLCLEARPROC, Clear)                                     \
@@ -61,10 +68,17 @@ namespace platform::gl {
     X(PFNGLUSEPROGRAMPROC, UseProgram)                           \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)           \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
-    X(PFNGLUNIFORM2IPROC, Uniform2i)
+    X(PFNGLUNIFORM2IPROC, Uniform2i)                             \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)
+
+#if defined(SALTBURST_GLES)
+#define SALTBURST_GL_TYPE(type, name) decltype(&::gl##name)
+#else
+#define SALTBURST_GL_TYPE(type, name) type
+#endif
 
 struct api {
-#define SALTBURST_GL_MEMBER(type, name) type name = nullptr;
+#define SALTBURST_GL_MEMBER(type, name) SALTBURST_GL_TYPE(type, name) name = nullptr;
     SALTBURST_GL_FUNCTIONS(SALTBURST_GL_MEMBER)
 #undef SALTBURST_GL_MEMBER
 };
@@ -72,7 +86,8 @@ struct api {
 // Looks a GL function up by name in the current context; null when it has none.
 using proc_loader = void *(*)(const char *name);
 
-// Fills `out` from the loader; false, naming the first missing function in `error`, when one is absent.
+// Fills `out` from the loader (in the browser, from the functions linked in: the loader may be null);
+// false, naming the first missing function in `error`, when one is absent.
 bool load_api(proc_loader loader, api &out, std::string &error);
 
 }  // namespace platform::gl

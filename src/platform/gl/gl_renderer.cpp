@@ -1,6 +1,7 @@
 // The GL renderer: draws queued as one record per quad, batched by texture, given to GL as four
-// vertices a quad over a shared index list, and drawn into an off-screen 640 x 480 target whose fragment
-// shader repeats the software rasterizer's pixel-centre coverage, sampling, mask test and blend arithmetic.
+// vertices a quad over a shared index list, and drawn into an off-screen target of the drawing scale's
+// size whose fragment shader repeats the software rasterizer's pixel-centre coverage, sampling, mask test
+// and blend arithmetic.
 #include "platform/gl/gl_renderer.h"
 
 #include <algorithm>
@@ -77,15 +78,28 @@ static_assert(offsetof(instance, handle) == offsetof(instance, origin) + 2 * siz
 static_assert(offsetof(instance, offset) == offsetof(instance, size) + 2 * sizeof(float));
 constexpr float sample_nearest = 0, sample_bilinear = 1, sample_flat = 2;
 
+// What every shader starts with. Desktop GL takes the texels as they are stored (0xAARRGGBB, given as
+// BGRA). WebGL 2 has no BGRA: the same bytes go up as RGBA, so red and blue change places in the texture
+// and TEXEL() puts them back when sampling; STORED() writes a colour into such a texture (a grab) so.
+std::string shader_header() {
+#if defined(SALTBURST_GLES)
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+           "#define GLES 1\n#define TEXEL(x) ((x).bgra)\n#define STORED(c) ((c).bgr)\n";
+#else
+    return "#version 330 core\n#define TEXEL(x) (x)\n#define STORED(c) (c)\n";
+#endif
+}
+
 // Screen pixels map to y-down coordinates with row 0 of the target as the top of the screen, so
 // gl_FragCoord is the rasterizer's pixel centre as it is, and reading rows back needs no flip.
-constexpr const char *vertex_source = R"(#version 330 core
+constexpr const char *vertex_body = R"(
 layout(location = 0) in vec4 a_origin_handle;
 layout(location = 1) in vec4 a_fwd;
 layout(location = 2) in vec4 a_inv;
 layout(location = 3) in vec4 a_size_offset;
 layout(location = 4) in vec3 a_alpha_kind_mode;
 layout(location = 5) in vec4 a_tint;
+uniform vec2 u_half_target;  // half the target's size in pixels
 flat out vec4 v_origin_handle;
 flat out vec4 v_inv;
 flat out vec4 v_size_offset;
@@ -97,7 +111,7 @@ void main() {
     vec2 pad = vec2(length(a_inv.xy), length(a_inv.zw));
     vec2 t = mix(-pad, a_size_offset.xy + pad, corner) - a_origin_handle.zw;
     vec2 p = a_origin_handle.xy + vec2(a_fwd.x * t.x + a_fwd.y * t.y, a_fwd.z * t.x + a_fwd.w * t.y);
-    gl_Position = vec4(p / vec2(320.0, 240.0) - 1.0, 0.0, 1.0);
+    gl_Position = vec4(p / u_half_target - 1.0, 0.0, 1.0);
     v_origin_handle = a_origin_handle;
     v_inv = a_inv;
     v_size_offset = a_size_offset;
@@ -123,10 +137,28 @@ flat in ivec2 v_kind_mode;
 #define v_alpha v_tint_alpha.a
 #define v_kind v_kind_mode.x
 #define v_mode v_kind_mode.y
+#ifdef GLES
+// One output, combined with the target by the blend set for each batch's mode (WebGL 2 has no second
+// output to blend with): the colour added, with the alpha that takes the target away in alpha mode; in
+// shade mode the factor the target is multiplied by.
+out vec4 o_colour;
+#define EMIT(add, factor, a)                                                      \
+    {                                                                             \
+        o_colour = v_mode == BLEND_SHADE ? vec4(factor, 0.0) : vec4(add, a);      \
+        return;                                                                   \
+    }
+#else
 // Every mode is one blend, result = colour + destination x factor, so modes never split a batch.
 // The factor's alpha of 1 keeps the target's alpha as it is.
 layout(location = 0, index = 0) out vec4 o_colour;
 layout(location = 0, index = 1) out vec4 o_factor;
+#define EMIT(add, factor, a)                 \
+    {                                        \
+        o_colour = vec4(add, 0.0);           \
+        o_factor = vec4(factor, 1.0);        \
+        return;                              \
+    }
+#endif
 void main() {
     vec2 d = gl_FragCoord.xy - v_origin;
     vec2 t = vec2(v_inv.x * d.x + v_inv.y * d.y, v_inv.z * d.x + v_inv.w * d.y) + v_handle;
@@ -135,38 +167,27 @@ void main() {
     if (v_kind == SAMPLE_FLAT)
         s = vec4(1.0);
     else if (v_kind == SAMPLE_BILINEAR)
-        s = textureLod(u_texture, (v_offset + t) / vec2(textureSize(u_texture, 0)), 0.0);
+        s = TEXEL(textureLod(u_texture, (v_offset + t) / vec2(textureSize(u_texture, 0)), 0.0));
     else
-        s = texelFetch(u_texture, ivec2(v_offset + floor(t)), 0);
+        s = TEXEL(texelFetch(u_texture, ivec2(v_offset + floor(t)), 0));
     vec3 c = s.rgb * v_tint;
-    if (v_mode == BLEND_SOLID) {
-        o_colour = vec4(c, 0.0);
-        o_factor = vec4(0.0, 0.0, 0.0, 1.0);
-        return;
-    }
+    if (v_mode == BLEND_SOLID) EMIT(c, vec3(0.0), 0.0)
     float sa = floor(s.a * 255.0 + 0.5);
     if (sa == 0.0) discard;
     if (v_mode == BLEND_ALPHA || v_mode == BLEND_LIGHT || v_mode == BLEND_SHADE) {
         float a = floor(sa * v_alpha + 0.5) / 255.0;
         if (a == 0.0) discard;
-        if (v_mode == BLEND_SHADE) {
-            o_colour = vec4(0.0);
-            o_factor = vec4(c * a + (1.0 - a), 1.0);
-        } else {
-            o_colour = vec4(c * a, 0.0);
-            o_factor = vec4(vec3(v_mode == BLEND_LIGHT ? 1.0 : 1.0 - a), 1.0);
-        }
-        return;
+        if (v_mode == BLEND_SHADE) EMIT(vec3(0.0), c * a + (1.0 - a), 0.0)
+        EMIT(c * a, vec3(v_mode == BLEND_LIGHT ? 1.0 : 1.0 - a), a)
     }
     if (sa * v_alpha < 127.5) discard;
-    o_colour = vec4(c, 0.0);
-    o_factor = vec4(0.0, 0.0, 0.0, 1.0);
+    EMIT(c, vec3(0.0), 0.0)
 }
 )";
 
 // The fragment shader with the codes it compares taken from the C++ constants, so the two cannot drift.
 std::string fragment_source() {
-    std::string s = "#version 330 core\n";
+    std::string s = shader_header();
     auto define = [&](const char *name, int value) {
         s += "#define ";
         s += name;
@@ -185,26 +206,31 @@ std::string fragment_source() {
     return s + fragment_body;
 }
 
-// The grab: a quad over one frame of an image's texture, each texel taking the screen pixel u_shift away,
-// black off the screen, and pure black made clear for a masked image (what the core's grab does).
-constexpr const char *grab_vertex_source = R"(#version 330 core
+// The grab: a quad over one frame of an image's texture (its first texel at u_origin), each of the first
+// u_size texels taking the screen pixel u_shift away, black off the screen and beyond u_size, and pure
+// black made clear for a masked image (what the core's grab does).
+constexpr const char *grab_vertex_body = R"(
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-constexpr const char *grab_fragment_source = R"(#version 330 core
+constexpr const char *grab_fragment_body = R"(
 uniform sampler2D u_screen;
 uniform ivec2 u_shift;
+uniform ivec2 u_origin;
+uniform ivec2 u_size;
 uniform int u_masked;
 out vec4 o_colour;
 void main() {
-    ivec2 at = ivec2(gl_FragCoord.xy) + u_shift;
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    ivec2 at = texel + u_shift;
     vec3 c = vec3(0.0);
-    if (all(greaterThanEqual(at, ivec2(0))) && all(lessThan(at, textureSize(u_screen, 0))))
+    if (all(lessThan(texel - u_origin, u_size)) && all(greaterThanEqual(at, ivec2(0))) &&
+        all(lessThan(at, textureSize(u_screen, 0))))
         c = texelFetch(u_screen, at, 0).rgb;
-    o_colour = u_masked != 0 && c == vec3(0.0) ? vec4(0.0) : vec4(c, 1.0);
+    o_colour = u_masked != 0 && c == vec3(0.0) ? vec4(0.0) : vec4(STORED(c), 1.0);
 }
 )";
 
@@ -239,7 +265,24 @@ struct batch {
     GLuint texture = 0;
     int first = 0;
     int count = 0;
+    int mode = blend_mask;  // with WebGL 2, a batch is of one blend mode too
 };
+
+// How texels go up and come back: as stored, 0xAARRGGBB words, which desktop GL takes as BGRA; WebGL 2
+// only as RGBA bytes, red and blue in each other's places (the shaders' TEXEL and STORED swap them).
+#if defined(SALTBURST_GLES)
+constexpr GLenum texel_format = GL_RGBA, texel_type = GL_UNSIGNED_BYTE;
+#else
+constexpr GLenum texel_format = GL_BGRA, texel_type = GL_UNSIGNED_INT_8_8_8_8_REV;
+#endif
+
+// Red and blue change places in each word (a target's pixels read back as RGBA bytes under WebGL 2).
+void swap_red_blue([[maybe_unused]] std::uint32_t *px, [[maybe_unused]] std::size_t n) {
+#if defined(SALTBURST_GLES)
+    for (std::size_t i = 0; i < n; ++i)
+        px[i] = (px[i] & 0xFF00FF00u) | ((px[i] >> 16) & 0xFFu) | ((px[i] & 0xFFu) << 16);
+#endif
+}
 
 class renderer_impl final : public gl_renderer {
   public:
@@ -256,6 +299,10 @@ class renderer_impl final : public gl_renderer {
     void image_changed(std::int32_t image) override {
         if (auto it = images_.find(image); it != images_.end()) it->second.dirty = true;
     }
+    void image_removed(std::int32_t image) override {
+        flush();  // a queued draw may still sample it
+        images_.erase(image);
+    }
     // Pictures are uploaded as they are added, and pictures made blank are made blank on the GPU, so the
     // first frame that draws or grabs them does neither.
     void image_added(std::int32_t image, bool blank) override;
@@ -270,7 +317,7 @@ class renderer_impl final : public gl_renderer {
         forget_images();
         seen_resets_ = image_store_resets();
     }
-    bool grab(std::int32_t image, int frame, int x, int y, bool masked) override;
+    bool grab(std::int32_t image, int frame, const screen_rect &from, bool masked) override;
     void take_grab(std::int32_t image, int frame, std::uint32_t *out) override;
     void present(int window_h, int x, int y, int w, int h) override;
     void flush() override;
@@ -294,13 +341,16 @@ class renderer_impl final : public gl_renderer {
     void attach_image(GLuint texture);
     // Draws a quad with every kind of texture and sampling once, so shader builds happen at start-up.
     void warm_up();
+    // Makes the target the size the drawing scale asks for, when it is not; false when it cannot be had.
+    bool size_target(std::string &error);
 
     api gl_;
     gl_name program_, vertex_array_, buffer_, index_buffer_, target_texture_, framebuffer_, white_;
     // The grab's program, its uniforms, an empty vertex array for its quad, and the framebuffer that
     // draws into (or reads from) an image's texture.
     gl_name grab_program_, grab_vertex_array_, image_framebuffer_;
-    GLint grab_shift_ = -1, grab_masked_ = -1;
+    GLint grab_shift_ = -1, grab_masked_ = -1, grab_origin_ = -1, grab_size_ = -1, half_target_ = -1;
+    int target_w_ = 0, target_h_ = 0;  // the target's size in pixels
     int max_texture_ = 0;
     std::vector<instance> instances_;
     std::vector<instance> corners_;  // each quad's record four times, once for each corner
@@ -309,6 +359,7 @@ class renderer_impl final : public gl_renderer {
     std::unordered_map<std::int32_t, image_texture> images_;
     std::unordered_map<std::int32_t, atlas_texture> atlases_;
     bool too_large_noted_ = false;
+    bool target_noted_ = false;
     std::uint64_t seen_resets_ = image_store_resets();
 };
 
@@ -329,21 +380,31 @@ bool renderer_impl::init(std::string &error) {
     GLint major = 0, minor = 0;
     gl_.GetIntegerv(GL_MAJOR_VERSION, &major);
     gl_.GetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 3)) {
-        error = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is older than 3.3";
+#if defined(SALTBURST_GLES)
+    constexpr int least_minor = 0;  // WebGL 2: OpenGL ES 3.0
+#else
+    constexpr int least_minor = 3;
+#endif
+    if (major < 3 || (major == 3 && minor < least_minor)) {
+        error = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is older than 3." +
+                std::to_string(least_minor);
         return false;
     }
     gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_);
 
-    if (!link(vertex_source, fragment_source().c_str(), program_, error) ||
-        !link(grab_vertex_source, grab_fragment_source, grab_program_, error))
+    if (!link((shader_header() + vertex_body).c_str(), fragment_source().c_str(), program_, error) ||
+        !link((shader_header() + grab_vertex_body).c_str(), (shader_header() + grab_fragment_body).c_str(),
+              grab_program_, error))
         return false;
     gl_.UseProgram(grab_program_.get());
     gl_.Uniform1i(gl_.GetUniformLocation(grab_program_.get(), "u_screen"), 0);
     grab_shift_ = gl_.GetUniformLocation(grab_program_.get(), "u_shift");
     grab_masked_ = gl_.GetUniformLocation(grab_program_.get(), "u_masked");
+    grab_origin_ = gl_.GetUniformLocation(grab_program_.get(), "u_origin");
+    grab_size_ = gl_.GetUniformLocation(grab_program_.get(), "u_size");
     gl_.UseProgram(program_.get());
     gl_.Uniform1i(gl_.GetUniformLocation(program_.get(), "u_texture"), 0);
+    half_target_ = gl_.GetUniformLocation(program_.get(), "u_half_target");
 
     GLuint n = 0;
     gl_.GenVertexArrays(1, &n);
@@ -363,15 +424,9 @@ bool renderer_impl::init(std::string &error) {
     point_attributes();
 
     gl_.ActiveTexture(GL_TEXTURE0);
-    target_texture_ = make_texture(screen_width, screen_height, nullptr);
     gl_.GenFramebuffers(1, &n);
     framebuffer_ = gl_name(&gl_, n, delete_framebuffer);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, n);
-    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_texture_.get(), 0);
-    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "no off-screen 640 x 480 RGBA8 target";
-        return false;
-    }
+    if (!size_target(error)) return false;
     const std::uint32_t white = 0xFFFFFFFFu;
     white_ = make_texture(1, 1, &white);
     {
@@ -388,15 +443,40 @@ bool renderer_impl::init(std::string &error) {
         gl_.UseProgram(program_.get());
         gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
     }
-    gl_.Viewport(0, 0, screen_width, screen_height);
+    gl_.Viewport(0, 0, target_w_, target_h_);
     gl_.Enable(GL_BLEND);
+#if !defined(SALTBURST_GLES)
     gl_.BlendFunc(GL_ONE, GL_SRC1_COLOR);
+#endif
     warm_up();
     clear();
     if (const GLenum e = gl_.GetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " while setting up";
         return false;
     }
+    return true;
+}
+
+bool renderer_impl::size_target(std::string &error) {
+    const frame_buffer &fb = back_buffer();  // the target's size at the drawing scale
+    if (target_texture_.get() != 0 && fb.width == target_w_ && fb.height == target_h_) return true;
+    if (fb.width > max_texture_ || fb.height > max_texture_) {
+        error = "no target of " + std::to_string(fb.width) + " x " + std::to_string(fb.height) + " pixels";
+        return false;
+    }
+    flush();
+    target_texture_ = make_texture(fb.width, fb.height, nullptr);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
+    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_texture_.get(), 0);
+    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error =
+            "no off-screen " + std::to_string(fb.width) + " x " + std::to_string(fb.height) + " RGBA8 target";
+        return false;
+    }
+    target_w_ = fb.width;
+    target_h_ = fb.height;
+    gl_.Viewport(0, 0, target_w_, target_h_);
+    gl_.Uniform2f(half_target_, static_cast<float>(target_w_) * 0.5f, static_cast<float>(target_h_) * 0.5f);
     return true;
 }
 
@@ -460,8 +540,7 @@ gl_name renderer_impl::make_texture(int width, int height, const std::uint32_t *
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                   pixels);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, texel_format, texel_type, pixels);
     return t;
 }
 
@@ -558,7 +637,12 @@ bool renderer_impl::place(instance &q, double x, double y, double handle_x, doub
         c = cos_deg(turn);
         sn = sin_deg(turn);
     } else if (!unturned) {
+#if defined(SALTBURST_GLES)
+        sn = std::sin(turn * (M_PI / 180.0));
+        c = std::cos(turn * (M_PI / 180.0));
+#else
         ::sincos(turn * (M_PI / 180.0), &sn, &c);
+#endif
     }
     q.origin[0] = static_cast<float>(x);
     q.origin[1] = static_cast<float>(y);
@@ -584,9 +668,15 @@ bool renderer_impl::place(instance &q, double x, double y, double handle_x, doub
 
 void renderer_impl::queue(instance &q, GLuint texture, int mode) {
     q.mode = static_cast<float>(mode);
-    if (batches_.empty() || (texture != 0 && batches_.back().texture != texture)) {
+#if defined(SALTBURST_GLES)
+    const bool new_mode = !batches_.empty() && batches_.back().mode != mode;
+#else
+    const bool new_mode = false;
+#endif
+    if (batches_.empty() || new_mode || (texture != 0 && batches_.back().texture != texture)) {
         // A flat rectangle samples nothing: it joins whatever texture the batch has.
-        batches_.push_back({texture != 0 ? texture : white_.get(), static_cast<int>(instances_.size()), 0});
+        batches_.push_back(
+            {texture != 0 ? texture : white_.get(), static_cast<int>(instances_.size()), 0, mode});
     }
     ++batches_.back().count;
     instances_.push_back(q);
@@ -596,6 +686,10 @@ void renderer_impl::clear() {
     // Whatever was queued would be covered: it is dropped rather than drawn.
     instances_.clear();
     batches_.clear();
+    // The target follows the drawing scale, should it have changed (at worst it stays as it was).
+    std::string error;
+    if (!size_target(error) && !std::exchange(target_noted_, true))
+        std::fprintf(stderr, "saltburst: %s; drawing at the old size\n", error.c_str());
     gl_.ClearColor(0, 0, 0, 1);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
 }
@@ -656,8 +750,8 @@ void renderer_impl::text(std::int32_t font_id, std::span<const placed_glyph> gly
             if (!std::exchange(bound, true)) gl_.BindTexture(GL_TEXTURE_2D, a->texture.get());
             gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, a->width);
             gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            gl_.TexSubImage2D(GL_TEXTURE_2D, 0, gx, gy, g.picture.width, g.picture.height, GL_BGRA,
-                              GL_UNSIGNED_INT_8_8_8_8_REV, g.picture.pixels);
+            gl_.TexSubImage2D(GL_TEXTURE_2D, 0, gx, gy, g.picture.width, g.picture.height, texel_format,
+                              texel_type, g.picture.pixels);
             gl_.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
         q.handle[0] = static_cast<float>(-g.x);
@@ -705,6 +799,24 @@ void renderer_impl::flush() {
                    corners_.data(), GL_STREAM_DRAW);
     for (const batch &b : batches_) {
         gl_.BindTexture(GL_TEXTURE_2D, b.texture);
+#if defined(SALTBURST_GLES)
+        // The fragment shader's one output, combined with the target as the mode says; the target's
+        // alpha stays as it is.
+        switch (b.mode) {
+            case blend_alpha:
+                gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+                break;
+            case blend_light:
+                gl_.BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+                break;
+            case blend_shade:
+                gl_.BlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+                break;
+            default:
+                gl_.BlendFuncSeparate(GL_ONE, GL_ZERO, GL_ZERO, GL_ONE);
+                break;
+        }
+#endif
         gl_.DrawElements(
             GL_TRIANGLES, 6 * b.count, GL_UNSIGNED_INT,
             reinterpret_cast<const void *>(static_cast<std::size_t>(b.first) * 6 * sizeof(GLuint)));
@@ -717,8 +829,13 @@ void renderer_impl::read(int x, int y, int width, int height, std::uint32_t *out
     flush();
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
     gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
-    gl_.ReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+#if defined(SALTBURST_GLES)
+    gl_.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+#else
+    gl_.ReadPixels(x, y, width, height, texel_format, texel_type, out);
+#endif
     const std::size_t n = static_cast<std::size_t>(width) * height;
+    swap_red_blue(out, n);
     for (std::size_t i = 0; i < n; ++i) out[i] |= 0xFF000000u;
 }
 
@@ -727,7 +844,7 @@ void renderer_impl::attach_image(GLuint texture) {
     gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
 }
 
-bool renderer_impl::grab(std::int32_t image, int frame, int x, int y, bool masked) {
+bool renderer_impl::grab(std::int32_t image, int frame, const screen_rect &from, bool masked) {
     const image_rec *rec = find_image(image);
     if (!rec || !rec->has_frame(frame)) return false;
     flush();
@@ -751,7 +868,9 @@ bool renderer_impl::grab(std::int32_t image, int frame, int x, int y, bool maske
     gl_.Viewport(fx, fy, t->width, t->height);
     gl_.Disable(GL_BLEND);
     gl_.UseProgram(grab_program_.get());
-    gl_.Uniform2i(grab_shift_, x - fx, y - fy);
+    gl_.Uniform2i(grab_shift_, from.x - fx, from.y - fy);
+    gl_.Uniform2i(grab_origin_, fx, fy);
+    gl_.Uniform2i(grab_size_, from.width, from.height);
     gl_.Uniform1i(grab_masked_, masked ? 1 : 0);
     gl_.BindVertexArray(grab_vertex_array_.get());
     gl_.BindTexture(GL_TEXTURE_2D, target_texture_.get());
@@ -760,7 +879,7 @@ bool renderer_impl::grab(std::int32_t image, int frame, int x, int y, bool maske
     gl_.BindVertexArray(vertex_array_.get());
     gl_.UseProgram(program_.get());
     gl_.Enable(GL_BLEND);
-    gl_.Viewport(0, 0, screen_width, screen_height);
+    gl_.Viewport(0, 0, target_w_, target_h_);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
     return true;
 }
@@ -774,8 +893,9 @@ void renderer_impl::take_grab(std::int32_t image, int frame, std::uint32_t *out)
     attach_image(t.texture.get());
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
     gl_.PixelStorei(GL_PACK_ROW_LENGTH, 0);
-    gl_.ReadPixels(static_cast<int>(ox), static_cast<int>(oy), t.width, t.height, GL_BGRA,
-                   GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    // An image's texture holds the texels as stored: read back as they went up.
+    gl_.ReadPixels(static_cast<int>(ox), static_cast<int>(oy), t.width, t.height, texel_format, texel_type,
+                   out);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
 }
 
@@ -790,8 +910,8 @@ void renderer_impl::present(int window_h, int x, int y, int w, int h) {
     }
     // The target's row 0 is the top of the picture; the window's is the bottom. At one window pixel per
     // picture pixel nearest and linear filtering agree, and nearest is a plain copy.
-    const GLenum filter = w == screen_width && h == screen_height ? GL_NEAREST : GL_LINEAR;
-    gl_.BlitFramebuffer(0, 0, screen_width, screen_height, x, window_h - y, x + w, window_h - y - h,
+    const GLenum filter = w == target_w_ && h == target_h_ ? GL_NEAREST : GL_LINEAR;
+    gl_.BlitFramebuffer(0, 0, target_w_, target_h_, x, window_h - y, x + w, window_h - y - h,
                         GL_COLOR_BUFFER_BIT, filter);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
 }

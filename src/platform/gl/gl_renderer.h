@@ -1,5 +1,5 @@
-// The GL renderer: the 640 x 480 screen drawn off screen with OpenGL 3.3 core, with the software
-// rasterizer's coverage, sampling and blending, then scaled into the window.
+// The GL renderer: the screen drawn off screen with OpenGL 3.3 core at the drawing scale, with the
+// software rasterizer's coverage, sampling and blending, then scaled into the window.
 #pragma once
 
 #include <memory>

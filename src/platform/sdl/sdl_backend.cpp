@@ -3,6 +3,9 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if !defined(_WIN32)
 #include <pwd.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,6 +27,8 @@
 #include "platform/core/core.h"
 #include "platform/core/file_place.h"
 #include "platform/core/host_files.h"
+#include "platform/core/renderer.h"
+#include "platform/sdl/sdl_choice.h"
 #include "platform/sdl/sdl_gl.h"
 #include "platform/sdl/sdl_identity.h"
 #include "platform/sdl/sdl_input.h"
@@ -143,6 +149,7 @@ class sdl_backend final : public backend {
     }
 
     bool open_display(int width, int height, bool fullscreen) override;
+    bool software_draws_cheaper(const std::string &gl_name, double scale, bool exact, int w, int h);
     void present(const frame_buffer &frame) override;
     bool window_inactive() override;
     // Takes no events in: the game asks after its Escape test, so a key taken in here would reach the
@@ -193,6 +200,7 @@ class sdl_backend final : public backend {
     bool pointer_to_follow_ = false;     // the window changed size on a switch: move the pointer with it
     bool screen_saver_allowed_ = false;  // SDL keeps the screen saver off from the start
     sdl::end_signals end_signals_;
+    std::optional<double> software_scale_;  // the scale the software rasterizer was measured to fit
     bool ending_ = false;  // an end signal came: the game ends as on a close request, even while inactive
 };
 
@@ -221,28 +229,61 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
     const bool sixty_hertz = desktop.refresh_rate >= 59 && desktop.refresh_rate <= 61;
     std::string error;
 
-    // The GL renderer where OpenGL 3.3 can be had, else the software rasterizer and a streaming texture.
-    if (!sdl::software_renderer_forced()) {
+    // The drawing scale the window asks for (the letterbox's pixels per logical pixel), unless
+    // SALTBURST_SCALE says another. It is set before the game makes any picture, and kept for the run:
+    // a window made smaller later shows the same picture shrunk.
+    const double window_scale = sdl::letterbox_scale(w, h);
+    const std::optional<double> forced = sdl::forced_scale(window_scale);
+    const double scale = forced.value_or(window_scale);
+    set_draw_scale(scale);
+
+    // GL where OpenGL 3.3 can be had, at that scale; else the software rasterizer, shown through the
+    // window's own surface.
+    const sdl::renderer_wish wish = sdl::wished_renderer();
+    bool in_software = wish == sdl::renderer_wish::software;
+    if (!in_software) {
         sdl::request_gl_context();
-        window_.reset(SDL_CreateWindow(title_.c_str(), x, y, w, h, flags | SDL_WINDOW_OPENGL));
+        window_.reset(
+            SDL_CreateWindow(title_.c_str(), x, y, w, h, flags | SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
         if (window_)
             presenter_ = sdl::make_gl_presenter(window_.get(), sixty_hertz, error);
         else
             error = SDL_GetError();
         if (!presenter_) {
             std::fprintf(stderr, "saltburst: no OpenGL 3.3 (%s); drawing in software\n", error.c_str());
-            // A fresh window: one made for GL may not suit the texture presenter's renderer.
+            // A fresh window: one made for GL may not suit the other presenters.
             window_.reset();
             error.clear();
+            in_software = true;
+        } else if (const std::string gl_name = sdl::current_gl_name();
+                   wish == sdl::renderer_wish::choose && sdl::software_gl(gl_name)) {
+            in_software = software_draws_cheaper(gl_name, scale, forced.has_value(), w, h);
+            if (in_software) {
+                presenter_.reset();
+                window_.reset();
+#if defined(__GLIBC__)
+                // The GL's own memory for the measurement went back to the heap; give it to the system.
+                malloc_trim(0);
+#endif
+            }
         }
     }
-    if (!window_) window_.reset(SDL_CreateWindow(title_.c_str(), x, y, w, h, flags));
+    if (in_software && !forced) {
+        // As large a scale as the software rasterizer draws within the frame's time (the one measured
+        // against GL, when it was).
+        if (!software_scale_) software_scale_ = sdl::software_fit(scale, false, w, h).scale;
+        set_draw_scale(*software_scale_);
+    }
+    if (!window_) window_.reset(SDL_CreateWindow(title_.c_str(), x, y, w, h, flags | SDL_WINDOW_HIDDEN));
     if (!window_) no_display();
+    if (!presenter_) presenter_ = sdl::make_surface_presenter(window_.get(), error);
     if (!presenter_) presenter_ = sdl::make_texture_presenter(window_.get(), sixty_hertz, error);
     if (!presenter_) {
         SDL_SetError("%s", error.c_str());
         no_display();
     }
+    // Shown once the way of drawing is settled, so that no window comes and goes while it is measured.
+    SDL_ShowWindow(window_.get());
     if (pointer_hidden_) SDL_ShowCursor(SDL_DISABLE);
     sdl::give_window_icon(window_.get());
     sdl::watch_window(window_.get());
@@ -251,6 +292,34 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
     audio_.open();
     pump();
     return true;
+}
+
+// On a GL that draws on the CPU (llvmpipe in a virtual machine or a virtual display), GL may cost the
+// whole process more than the software rasterizer with the picture shown without GL: the sample frame is
+// drawn and shown both ways, and the way that keeps 60 frames a second with the least CPU is taken (the
+// faster one when neither does), with one line saying which. True for the software rasterizer; the GL
+// renderer is active again otherwise.
+bool sdl_backend::software_draws_cheaper(const std::string &gl_name, double scale, bool exact, int w, int h) {
+    renderer &gl = active_renderer();
+    const sdl::frame_cost with_gl = sdl::measure_sample(
+        scale,
+        [&] {
+            presenter_->prepare(back_buffer());
+            if (!presenter_->synced()) presenter_->swap();  // a synced swap would wait for the display
+        },
+        8);
+    const sdl::scaled_cost soft = sdl::software_fit(scale, exact, w, h);
+    software_scale_ = soft.scale;
+    bool software = soft.cost.holds();
+    if (soft.cost.holds() == with_gl.holds())
+        software =
+            soft.cost.holds() ? soft.cost.cpu_ms <= with_gl.cpu_ms : soft.cost.wall_ms <= with_gl.wall_ms;
+    std::fputs(sdl::choice_line(gl_name, software, soft, scale, with_gl).c_str(), stderr);
+    if (!software) {
+        use_renderer(&gl);
+        set_draw_scale(scale);
+    }
+    return software;
 }
 
 // The mapping follows the window the system really gave, not the one asked for.

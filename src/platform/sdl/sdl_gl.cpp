@@ -104,14 +104,14 @@ class video_subsystem {
 
 class hidden_screen final : public hidden_gl_screen {
   public:
-    bool open(std::string &error) {
+    bool open(std::string &error, int width, int height) {
         if (!video_.start()) {
             error = SDL_GetError();
             return false;
         }
         request_gl_context();
-        window_.reset(SDL_CreateWindow("Saltburst", 0, 0, screen_width, screen_height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
+        window_.reset(
+            SDL_CreateWindow("Saltburst", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
         if (!window_) {
             error = SDL_GetError();
             return false;
@@ -135,9 +135,13 @@ class hidden_screen final : public hidden_gl_screen {
 
 }  // namespace
 
-bool software_renderer_forced() {
+renderer_wish wished_renderer() {
     const char *choice = std::getenv("SALTBURST_RENDERER");
-    return choice != nullptr && std::string_view(choice) == "software";
+    if (choice == nullptr) return renderer_wish::choose;
+    const std::string_view wish(choice);
+    return wish == "software" ? renderer_wish::software
+           : wish == "gl"     ? renderer_wish::gl
+                              : renderer_wish::choose;
 }
 
 void request_gl_context() {
@@ -152,6 +156,13 @@ void request_gl_context() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
+std::string current_gl_name() {
+    using get_string = const unsigned char *(*)(unsigned);
+    const auto get = reinterpret_cast<get_string>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char *name = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+    return name ? reinterpret_cast<const char *>(name) : "";
+}
+
 std::unique_ptr<presenter> make_gl_presenter(SDL_Window *window, bool vsync, std::string &error) {
     auto screen = std::make_unique<gl_screen>();
     if (!screen->open(window, error)) return nullptr;
@@ -160,9 +171,9 @@ std::unique_ptr<presenter> make_gl_presenter(SDL_Window *window, bool vsync, std
     return std::make_unique<gl_presenter>(std::move(screen), synced);
 }
 
-std::unique_ptr<hidden_gl_screen> hidden_gl_screen::open(std::string &error) {
+std::unique_ptr<hidden_gl_screen> hidden_gl_screen::open(std::string &error, int width, int height) {
     auto s = std::make_unique<hidden_screen>();
-    if (!s->open(error)) return nullptr;
+    if (!s->open(error, width, height)) return nullptr;
     return s;
 }
 

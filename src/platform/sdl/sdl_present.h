@@ -1,5 +1,5 @@
-// Showing the finished 640 x 480 picture in the desktop window, letterboxed; one way of doing it
-// behind a small interface so that another renderer can take its place.
+// Showing the finished picture (drawn at the drawing scale) in the desktop window, letterboxed; one way of
+// doing it behind a small interface so that another renderer can take its place.
 #pragma once
 
 #include <SDL.h>
@@ -29,8 +29,14 @@ class presenter {
     virtual void stop_sync() = 0;
 };
 
-// Presents through an SDL renderer and a streaming texture. Returns null and fills `error` when no
-// renderer can be had for the window.
+// Presents through an SDL renderer and a streaming texture of the frame's size. Returns null and fills
+// `error` when no renderer can be had for the window.
 std::unique_ptr<presenter> make_texture_presenter(SDL_Window *window, bool vsync, std::string &error);
+
+// Presents through the window's own surface, without any GL: the frame copied into the letterbox where it
+// is the letterbox's size, else stretched into it with bilinear filtering, on the CPU. The display server
+// takes the pixels from there (shared memory under X11). Never synced. Returns null and fills `error`
+// when the window has no surface.
+std::unique_ptr<presenter> make_surface_presenter(SDL_Window *window, std::string &error);
 
 }  // namespace platform::sdl

@@ -1,6 +1,7 @@
-// The page's drawing, shared by the game's page and the bench page: where the 640 x 480 picture sits on
-// the canvas (letterboxed at the device's pixels, with room for the touch pads on a touch screen) and how
-// it gets there (a WebGL texture, else the canvas's 2D context, else words saying why it cannot).
+// The page's drawing, shared by the game's page and the bench page: where the picture sits on the canvas
+// (letterboxed at the device's pixels, with room for the touch pads on a touch screen) and how the
+// software rasterizer's picture gets there (a WebGL texture, else the canvas's 2D context, else words
+// saying why it cannot). The game draws its picture at those device pixels (or with WebGL 2 itself).
 'use strict';
 
 Module.sbView = {x: 0, y: 0, w: 640, h: 480, dpr: 1};  // the picture on the canvas, in device pixels
@@ -18,6 +19,8 @@ Module.sbShow = function(bytes, width, height) {
       return;
     }
   }
+  // A picture of another size (the game measured its drawing at more than one scale before it began).
+  Module.sbPresenter.size(width, height);
   Module.sbFit(width, height);
   Module.sbPresenter.draw(bytes, Module.sbView);
 };
@@ -44,14 +47,19 @@ Module.sbCannotDraw = function() {
 // The picture as a texture, sampled linearly into its place. The frame buffer holds 0xAARRGGBB words:
 // in memory B, G, R, A, which the shader swaps. Each frame draws the whole canvas, so its buffer need
 // not be kept: the browser may hand it over instead of copying it (a large canvas on a phone's screen).
+// The canvas's WebGL 2 context where the game made one (to measure its own GL renderer against this way),
+// else WebGL; everything it needs is bound again at each draw, since the game's renderer may have drawn
+// on the same context.
 Module.sbGLPresenter = function(canvas, width, height) {
   let gl = null;
+  const options = {alpha: false, antialias: false, preserveDrawingBuffer: false};
   try {
-    gl = canvas.getContext('webgl', {alpha: false, antialias: false, preserveDrawingBuffer: false});
+    gl = canvas.getContext('webgl2', options) || canvas.getContext('webgl', options);
   } catch (e) {
     gl = null;
   }
-  if (!gl) return null;
+  if (!gl || gl.isContextLost()) return null;
+  const two = typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext;
   const shader = (type, text) => {
     const s = gl.createShader(type);
     if (!s) return null;
@@ -72,31 +80,57 @@ Module.sbGLPresenter = function(canvas, width, height) {
   gl.linkProgram(program);
   if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
   gl.useProgram(program);
-  gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+  const vertices = two ? gl.createVertexArray() : null;
+  if (two) gl.bindVertexArray(vertices);
+  const corners = gl.createBuffer();
+  gl.bindBuffer(gl.ARRAY_BUFFER, corners);
   gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
   const p = gl.getAttribLocation(program, 'p');
-  gl.enableVertexAttribArray(p);
-  gl.vertexAttribPointer(p, 2, gl.FLOAT, false, 0, 0);
-  gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+  const bind = () => {
+    if (two) {
+      gl.bindVertexArray(vertices);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    }
+    gl.useProgram(program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, corners);
+    gl.enableVertexAttribArray(p);
+    gl.vertexAttribPointer(p, 2, gl.FLOAT, false, 0, 0);
+    gl.disable(gl.BLEND);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+  };
+  const texture = gl.createTexture();
+  gl.bindTexture(gl.TEXTURE_2D, texture);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
   gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
   if (gl.isContextLost()) return null;
+  let w = width, h = height;
   // A phone may take the context away while the page is in the background; it is made anew when given back.
-  canvas.addEventListener('webglcontextlost', (e) => e.preventDefault());
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();
+    Module.sbGLLost = true;
+  });
   canvas.addEventListener('webglcontextrestored', () => {
     Module.sbPresenter = null;
   });
   return {
-    kind: 'webgl',
+    kind: two ? 'webgl2' : 'webgl',
+    size: (width2, height2) => {
+      if (width2 === w && height2 === h) return;
+      w = width2, h = height2;
+      bind();
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    },
     draw: (bytes, v) => {
+      bind();
       gl.viewport(0, 0, canvas.width, canvas.height);
       gl.clearColor(0, 0, 0, 1);
       gl.clear(gl.COLOR_BUFFER_BIT);
       gl.viewport(v.x, canvas.height - v.y - v.h, v.w, v.h);
-      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, bytes);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, bytes);
       gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     },
   };
@@ -111,12 +145,19 @@ Module.sb2DPresenter = function(canvas, width, height) {
   picture.height = height;
   const pictureCtx = picture.getContext('2d');
   if (!ctx || !pictureCtx) return null;
-  const image = pictureCtx.createImageData(width, height);
-  const out = new Uint32Array(image.data.buffer);
+  let image = pictureCtx.createImageData(width, height);
+  let out = new Uint32Array(image.data.buffer);
   return {
     kind: '2d',
+    size: (w, h) => {
+      if (w === picture.width && h === picture.height) return;
+      picture.width = w;
+      picture.height = h;
+      image = pictureCtx.createImageData(w, h);
+      out = new Uint32Array(image.data.buffer);
+    },
     draw: (bytes, v) => {
-      const words = new Uint32Array(bytes.buffer, bytes.byteOffset, width * height);
+      const words = new Uint32Array(bytes.buffer, bytes.byteOffset, picture.width * picture.height);
       for (let i = 0; i < words.length; ++i) {
         const w = words[i];
         out[i] = 0xff000000 | (w & 0xff00) | ((w >>> 16) & 0xff) | ((w & 0xff) << 16);

@@ -5,11 +5,41 @@ mergeInto(LibraryManager.library, {
     document.title = UTF8ToString(title);
   },
   sb_present: function(pixels, width, height) {
-    Module.sbShow(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+    if (pixels) Module.sbShow(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
     if (!Module.sbFirstFrame) {
       Module.sbFirstFrame = performance.now();
       Module.sbFetchMusic('play');
+      Module.sbFetchCopies();
     }
+  },
+  sb_show: function(pixels, width, height) {
+    Module.sbShow(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+  },
+  sb_picture_scale: function() {
+    Module.sbFit(640, 480);
+    return Module.sbView.w / 640;
+  },
+  sb_place: function(width, height, out) {
+    Module.sbFit(width, height);
+    const v = Module.sbView;
+    HEAP32[out >> 2] = v.x;
+    HEAP32[(out >> 2) + 1] = v.y;
+    HEAP32[(out >> 2) + 2] = v.w;
+    HEAP32[(out >> 2) + 3] = v.h;
+    HEAP32[(out >> 2) + 4] = Module.canvas.height;
+  },
+  sb_copies_wanted: function(times) {
+    Module.sbCopiesTimes = times;
+  },
+  sb_drawing: function(way, scale, full, software, webgl) {
+    Module.sbDrawing = {way: UTF8ToString(way), scale: scale, full: full, software: software, webgl: webgl};
+    console.info(`Saltburst draws ${Module.sbDrawing.way === 'webgl2' ? 'with WebGL 2' : 'in software'} at ` +
+      `${scale.toFixed(3)} times the game's pixels (the canvas has ${full.toFixed(3)}): at the canvas's a busy ` +
+      `frame took ${software.toFixed(1)} ms in software` +
+      (webgl > 0 ? `, ${webgl.toFixed(1)} ms with WebGL 2` : ' (no WebGL 2 here)'));
+  },
+  sb_gl_lost: function() {
+    return Module.sbGLLost ? 1 : 0;
   },
   sb_next_event: function(out) {
     const e = Module.sbEvents.shift();

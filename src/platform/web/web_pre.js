@@ -817,6 +817,29 @@ Module.sbMusicReady = function(name) {
   Module.sbShowLoading(true);
   return false;
 };
+// --- the pictures' copies at 2 or 4 times their size, for a canvas of more device pixels: fetched after
+// the game's first frame (the game starts at once with the pictures its code carries), put where the game
+// reads files, and the game told, which makes its pictures again from them. A failed fetch is tried again.
+Module.sbCopies = ['zqlogo', 'sbst_menu', 'sbst_bg1', 'sbst_sf1'];
+Module.sbFetchCopies = function() {
+  const times = Module.sbCopiesTimes;
+  if (!times || Module.sbCopiesPromise) return;
+  Module.sbCopiesRequestedAt = performance.now();
+  const get = (file) => fetch(Module.locateFile(file, '')).then((r) => {
+    if (!r.ok) throw new Error(`${file}: ${r.status}`);
+    Module.sbCount(r, file);
+    return r.arrayBuffer();
+  }).catch(() => new Promise((resolve) => setTimeout(resolve, 2000)).then(() => get(file)));
+  const files = Module.sbCopies.map((name) => `graphx/${name}@${times}x.png`);
+  Module.sbCopiesPromise = Promise.all(files.map(get)).then((got) => {
+    FS.mkdirTree('/game/graphx');
+    files.forEach((file, i) => FS.writeFile('/game/' + file, new Uint8Array(got[i])));
+    Module.sbCopiesFetchedAt = performance.now();
+    Module._sb_copies_arrived();
+    Module.sbCopiesAt = performance.now();
+  });
+};
+
 Module.sbShowLoading = function(on) {
   const note = document.getElementById('loading');
   if (note) note.style.display = on ? 'block' : 'none';

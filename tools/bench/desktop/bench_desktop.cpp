@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,7 +29,9 @@
 #include "platform/core/renderer.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_choice.h"
 #include "platform/sdl/sdl_gl.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_pacing.h"
 #include "replay_run.h"
 #include "replay_script.h"
@@ -56,18 +60,24 @@ using bench::texture_ptr;
 
 class sdl_peer {
   public:
-    explicit sdl_peer(bool through_target) : through_target_(through_target) {}
+    // Into a hidden 640 x 480 window at scale 1, or a window of the given size shown at the drawing
+    // scale's letterbox, positions scaled by SDL's own render scale.
+    explicit sdl_peer(bool through_target, int window_w = 640, int window_h = 480, bool shown = false)
+        : through_target_(through_target), window_w_(window_w), window_h_(window_h), shown_(shown) {}
     bool open(const std::vector<platform::draw_record> &log) {
-        window_.reset(SDL_CreateWindow("peer", 0, 0, 640, 480, SDL_WINDOW_HIDDEN));
+        window_.reset(SDL_CreateWindow("peer", 0, 0, window_w_, window_h_,
+                                       shown_ ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_HIDDEN));
         if (!window_) return false;
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
         if (!renderer_) return false;
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_.get(), &info);
         name_ = info.name;
+        scale_ = static_cast<float>(platform::draw_scale());
+        const platform::frame_buffer &fb = platform::back_buffer();
         if (through_target_) {
             target_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_TARGET, 640, 480));
+                                            SDL_TEXTUREACCESS_TARGET, fb.width, fb.height));
             if (!target_ || SDL_SetRenderTarget(renderer_.get(), target_.get()) != 0) return false;
             SDL_SetRenderTarget(renderer_.get(), nullptr);
         }
@@ -88,6 +98,12 @@ class sdl_peer {
     void draw(const std::vector<platform::draw_record> &log) {
         SDL_Renderer *r = renderer_.get();
         if (target_) SDL_SetRenderTarget(r, target_.get());
+        // Logical positions to the target's pixels: at the drawing scale into a target, into the
+        // letterbox's place (SDL's logical size) in a window.
+        if (target_)
+            SDL_RenderSetScale(r, scale_, scale_);
+        else
+            SDL_RenderSetLogicalSize(r, 640, 480);
         for (const platform::draw_record &d : log) {
             if (d.op == platform::draw_op::clear) {
                 SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -102,13 +118,15 @@ class sdl_peer {
                 const platform::image_rec *rec = platform::find_image(d.image);
                 if (it == pictures_.end() || !rec) continue;
                 const SDL_Rect src{0, d.frame * rec->height, rec->width, rec->height};
-                copy(it->second.get(), d, src, -rec->handle_x, -rec->handle_y, alpha);
+                copy(it->second.get(), d, src, -rec->handle_x, -rec->handle_y, alpha,
+                     static_cast<float>(rec->scale));
             } else if (d.op == platform::draw_op::text && atlas_) {
+                const auto texel = static_cast<float>(platform::font_scale(game_font.id));
                 for (const platform::placed_glyph &g : platform::layout_text(game_font.id, d.text)) {
                     const auto at = g.picture.pixels - atlas_base_;
                     const SDL_Rect src{int(at % g.picture.stride), int(at / g.picture.stride),
                                        g.picture.width, g.picture.height};
-                    copy(atlas_.get(), d, src, float(g.x), float(g.y), alpha);
+                    copy(atlas_.get(), d, src, float(g.x) / texel, float(g.y) / texel, alpha, texel);
                 }
             }
         }
@@ -116,7 +134,11 @@ class sdl_peer {
     void present() {
         if (target_) {
             SDL_SetRenderTarget(renderer_.get(), nullptr);
-            SDL_RenderCopy(renderer_.get(), target_.get(), nullptr, nullptr);
+            SDL_RenderSetScale(renderer_.get(), 1, 1);
+            SDL_RenderSetViewport(renderer_.get(), nullptr);
+            const platform::sdl::letterbox box = platform::sdl::fit_picture(window_w_, window_h_);
+            const SDL_Rect into{box.x, box.y, box.w, box.h};
+            SDL_RenderCopy(renderer_.get(), target_.get(), nullptr, &into);
         }
         SDL_RenderPresent(renderer_.get());
     }
@@ -131,13 +153,15 @@ class sdl_peer {
     texture_ptr upload(const std::uint32_t *texels, int w, int h, int stride) {
         return make_texture(renderer_.get(), texels, w, h, stride);
     }
-    // The source rectangle with its corner at (ox, oy) from (x, y), turned and scaled about (x, y).
+    // The source rectangle (texels at `texel` to a logical pixel) with its corner at (ox, oy) from (x, y),
+    // turned and scaled about (x, y), in logical pixels.
     void copy(SDL_Texture *t, const platform::draw_record &d, const SDL_Rect &src, float ox, float oy,
-              Uint8 alpha) {
+              Uint8 alpha, float texel) {
         SDL_SetTextureBlendMode(t, sdl_blend(d.blend));
         SDL_SetTextureAlphaMod(t, alpha);
         SDL_SetTextureColorMod(t, Uint8(d.r), Uint8(d.g), Uint8(d.b));
-        const SDL_FRect box{d.x + ox * d.sx, d.y + oy * d.sy, float(src.w) * d.sx, float(src.h) * d.sy};
+        const SDL_FRect box{d.x + ox * d.sx, d.y + oy * d.sy, float(src.w) / texel * d.sx,
+                            float(src.h) / texel * d.sy};
         const SDL_FPoint centre{-ox * d.sx, -oy * d.sy};
         SDL_RenderCopyExF(renderer_.get(), t, &src, &box, d.rotation, &centre, SDL_FLIP_NONE);
     }
@@ -145,20 +169,25 @@ class sdl_peer {
     bench::renderer_ptr renderer_;
     std::map<std::int32_t, texture_ptr> pictures_;
     texture_ptr atlas_;
-    texture_ptr target_;  // the 640 x 480 picture drawn into, when the peer draws through one
+    texture_ptr target_;  // the picture drawn into at the drawing scale, when the peer draws through one
     bool through_target_ = false;
+    int window_w_ = 640, window_h_ = 480;
+    bool shown_ = false;
+    float scale_ = 1;
     const std::uint32_t *atlas_base_ = nullptr;
     std::string name_;
 };
 
 // --- 1. the heavy frame
 
-void heavy_frame_section(int repeats) {
-    std::printf("\n1. Heavy frame (late \"Bladeburst!\" scene), game thread CPU up to the buffer swap\n");
-    bench::boot_headless_game();
+// The heavy frame at a drawing scale, in a hidden window of the target's size.
+void heavy_frame_at(double scale, int repeats) {
+    bench::boot_headless_game(scale);
     bench::make_heavy_scene();
+    const int target_w = platform::back_buffer().width, target_h = platform::back_buffer().height;
+    std::printf("  at %g (%d x %d pixels, the window as large):\n", scale, target_w, target_h);
     std::string error;
-    auto screen = platform::sdl::hidden_gl_screen::open(error);
+    auto screen = platform::sdl::hidden_gl_screen::open(error, target_w, target_h);
     if (!screen) {
         std::printf("  no OpenGL 3.3: %s\n", error.c_str());
         return;
@@ -179,7 +208,7 @@ void heavy_frame_section(int repeats) {
     // Ours and SDL's in turns (ABAB), each in its own context made current before its timing starts, so
     // that a change in the machine's load hits both alike. The second peer draws as ours does, into a
     // 640 x 480 picture that is then copied into the window.
-    sdl_peer peer(false), through(true);
+    sdl_peer peer(false, target_w, target_h), through(true, target_w, target_h);
     const bool peer_open = peer.open(log);
     const bool through_open = peer_open && through.open(log);
     for (int i = 0; i < repeats; ++i) {
@@ -254,7 +283,8 @@ void heavy_frame_section(int repeats) {
         row(a.c_str(), peer_cpu);
         row("SDL_Renderer: SDL_RenderPresent (issues its queue), CPU", peer_present_cpu);
         row("SDL_Renderer: SDL_RenderPresent, wall", peer_present);
-        if (through_open) row("SDL_Renderer into a 640 x 480 target, copied to the window, CPU", through_cpu);
+        if (through_open)
+            row("SDL_Renderer into a target of that size, copied to the window, CPU", through_cpu);
     } else {
         std::printf("  SDL_Renderer with SDL_RENDERER_ACCELERATED: none (%s)\n", SDL_GetError());
     }
@@ -271,13 +301,20 @@ void heavy_frame_section(int repeats) {
             percentile(paired, 0.5), percentile(paired, 0.5) < 1 ? "met" : "not met");
         if (through_open)
             std::printf(
-                "  ours / SDL_Renderer drawing into a 640 x 480 target as ours does, same turns: %.3f"
+                "  ours / SDL_Renderer drawing into a target of that size as ours does, same turns: %.3f"
                 " (medians %.3f against %.3f ms; median of the pairs %.3f)\n",
                 sum_median(log_cpu, log_swap_cpu) / percentile(through_cpu, 0.5),
                 sum_median(log_cpu, log_swap_cpu), percentile(through_cpu, 0.5),
                 percentile(through_paired, 0.5));
     }
-    tools::goal("GL heavy frame CPU to swap, median", percentile(frame_cpu, 0.5), 0.5, "ms");
+    if (scale == 1) tools::goal("GL heavy frame CPU to swap, median", percentile(frame_cpu, 0.5), 0.5, "ms");
+}
+
+void heavy_frame_section(int repeats) {
+    std::printf(
+        "\n1. Heavy frame (late \"Bladeburst!\" scene), game thread CPU up to the buffer swap, at\n"
+        "   the drawing scales 1, 2 and 3\n");
+    for (const double scale : {1.0, 2.0, 3.0}) heavy_frame_at(scale, repeats);
 }
 
 // --- 2. whole games
@@ -400,11 +437,13 @@ void whole_games_section(const fs::path &scripts) {
 
 // --- 3. CPU while the window is inactive
 
-double process_cpu_ms(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
+// A /proc stat file's name (the part in brackets) and the CPU its process or thread has used so far, in
+// milliseconds; none when it cannot be read.
+std::optional<std::pair<std::string, double>> read_stat(const fs::path &stat) {
+    std::ifstream in(stat);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
     std::istringstream rest(text.substr(close + 2));
     std::string field;
     unsigned long long utime = 0, stime = 0;
@@ -412,7 +451,14 @@ double process_cpu_ms(pid_t pid) {
         if (i == 14) utime = std::stoull(field);
         if (i == 15) stime = std::stoull(field);
     }
-    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return std::make_pair(
+        text.substr(open + 1, close - open - 1),
+        static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+}
+
+double process_cpu_ms(pid_t pid) {
+    const auto stat = read_stat("/proc/" + std::to_string(pid) + "/stat");
+    return stat ? stat->second : 0;
 }
 
 void pump_for(double seconds) {
@@ -579,9 +625,194 @@ void pacing_section(int frames) {
                 percentile(steady, 0.99) / percentile(bare, 0.99));
 }
 
+// --- 6. the whole process in play at the display's size
+
+// Each of this process's threads: its name and the CPU it has used so far, by thread id.
+std::map<int, std::pair<std::string, double>> thread_cpu() {
+    std::map<int, std::pair<std::string, double>> out;
+    for (const auto &entry : fs::directory_iterator("/proc/self/task"))
+        if (auto stat = read_stat(entry.path() / "stat"))
+            out[std::stoi(entry.path().filename().string())] = std::move(*stat);
+    return out;
+}
+
+// A line of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+double status_mb(const std::string &key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1) / 1024.0;
+    return 0;
+}
+
+// The child's side: `seconds` of a scene ("title" or "heavy", the late "Bladeburst!" field) in the real
+// game's window at the display's size, drawn the way the environment asks ("sdl-renderer": SDL2's own
+// accelerated renderer drawing the scene's draw log at the same size instead), then one line with the
+// frames, the whole process's CPU per frame (every thread), the busiest threads and the memory.
+int whole_child(const std::string &way, const std::string &scene, double seconds) {
+    int frames = 0;
+    std::function<void()> frame;
+    std::unique_ptr<sdl_peer> peer;
+    std::vector<platform::draw_record> log;
+    platform::sdl::frame_schedule schedule;
+    if (way == "sdl-renderer") {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_DisplayMode mode{};
+        SDL_GetDesktopDisplayMode(0, &mode);
+        bench::boot_headless_game(platform::sdl::letterbox_scale(mode.w, mode.h));
+        if (scene == "heavy") bench::make_heavy_scene();
+        if (scene == "heavy") bench::restore_heavy_scene();
+        platform::draw_log().clear();
+        run_frame();
+        log = platform::draw_log();
+        platform::set_logging(false);
+        peer = std::make_unique<sdl_peer>(true, mode.w, mode.h, true);
+        if (!peer->open(log)) {
+            std::printf("no SDL renderer: %s\n", SDL_GetError());
+            return 1;
+        }
+        frame = [&] {
+            peer->draw(log);
+            peer->present();
+            platform::sdl::wait_until(schedule.frame_ready(platform::sdl::pacing_clock::now()));
+            schedule.frame_shown(platform::sdl::pacing_clock::now());
+        };
+    } else {
+        platform::install_sdl_backend();
+        platform::force_seed(1);
+        platform::input_key(key_escape, true);  // the splash is skipped
+        platform::input_key(key_escape, false);
+        startup();
+        if (scene == "heavy") {
+            bench::make_heavy_scene();
+            frame = [] {
+                bench::restore_heavy_scene();
+                bench::run_heavy_frame();
+            };
+        } else {
+            frame = [] { run_frame(); };
+        }
+        platform::set_logging(false);
+    }
+    for (int i = 0; i < 60; ++i) frame();  // settled in
+    const auto threads0 = thread_cpu();
+    const double wall0 = wall_ms();
+    for (; wall_ms() - wall0 < seconds * 1000; ++frames) frame();
+    const double wall = wall_ms() - wall0;
+    const auto threads1 = thread_cpu();
+    double total = 0;
+    std::vector<std::pair<double, std::string>> busiest;
+    for (const auto &[tid, named] : threads1) {
+        const auto before = threads0.find(tid);
+        const double used = named.second - (before == threads0.end() ? 0.0 : before->second.second);
+        total += used;
+        busiest.emplace_back(used, named.first);
+    }
+    std::sort(busiest.rbegin(), busiest.rend());
+    std::printf("RESULT %d %.3f %.1f %.1f %.1f %d %.1f", frames, total / frames, 100 * total / wall,
+                status_mb("VmRSS"), status_mb("VmHWM"), platform::back_buffer().width, status_mb("RssAnon"));
+    for (std::size_t i = 0; i < busiest.size() && i < 4; ++i)
+        std::printf(" %s:%.0f", busiest[i].second.c_str(), 100 * busiest[i].first / wall);
+    std::printf("\n");
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs a child of this program for the figure and returns its result line ("" when it gave none).
+std::string run_whole_child(const fs::path &self, const fs::path &dir, const std::string &way,
+                            const std::string &scene, double seconds, const std::vector<std::string> &env) {
+    int out[2];
+    if (pipe(out) != 0) return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        unsetenv("SALTBURST_RENDERER");
+        unsetenv("SALTBURST_SCALE");
+        for (const std::string &e : env) putenv(strdup(e.c_str()));
+        const std::string secs = std::to_string(seconds);
+        execl(self.c_str(), self.c_str(), "--whole-child", way.c_str(), scene.c_str(), secs.c_str(),
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto at = text.find("RESULT ");
+    return at == std::string::npos ? "" : text.substr(at + 7, text.find('\n', at) - at - 7);
+}
+
+void whole_process_section(const fs::path &self, const fs::path &data, double seconds) {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_DisplayMode mode{};
+    SDL_GetDesktopDisplayMode(0, &mode);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::printf(
+        "\n6. The whole process at %d x %d for %.0f s, every thread counted (GL's own workers too): the\n"
+        "   title menu and the heavy late \"Bladeburst!\" scene, a fresh process each (its start-up line\n"
+        "   on standard error above its row where it says one)\n",
+        mode.w, mode.h, seconds);
+    tools::work_dir dir(data, "saltburst-desk");
+    struct way {
+        const char *label, *name;
+        std::vector<std::string> env;
+    } ways[] = {
+        {"as the game chooses", "game", {}},
+        {"GL at the window's scale", "game", {"SALTBURST_RENDERER=gl"}},
+        {"GL at 1, stretched", "game", {"SALTBURST_RENDERER=gl", "SALTBURST_SCALE=1"}},
+        {"software at the scale it fits", "game", {"SALTBURST_RENDERER=software"}},
+        {"SDL_Renderer, same draws, same size", "sdl-renderer", {}},
+    };
+    for (const char *scene : {"title", "heavy"}) {
+        std::printf("  %s:\n",
+                    scene == std::string("title") ? "title menu" : "heavy late \"Bladeburst!\" scene");
+        for (const way &w : ways) {
+            const std::string r = run_whole_child(self, dir.path(), w.name, scene, seconds, w.env);
+            int frames = 0, width = 0;
+            double per_frame = 0, share = 0, rss = 0, peak = 0;
+            char threads[256] = "";
+            double anon = 0;
+            if (r.empty() || std::sscanf(r.c_str(), "%d %lf %lf %lf %lf %d %lf %255[^\n]", &frames,
+                                         &per_frame, &share, &rss, &peak, &width, &anon, threads) < 7) {
+                std::printf("    %-38s no result\n", w.label);
+                continue;
+            }
+            std::printf("    %-38s %6.2f ms CPU a frame, %5.1f %% of a core, %4d frames, drawn %d wide; %s\n",
+                        w.label, per_frame, share, frames, width, threads);
+        }
+    }
+    std::printf("  resident memory, the way the game chooses, after the heavy scene:\n");
+    for (const char *scale : {"1", "2", "3", "4"}) {
+        const std::string r =
+            run_whole_child(self, dir.path(), "game", "heavy", 2, {std::string("SALTBURST_SCALE=") + scale});
+        int frames = 0, width = 0;
+        double per_frame = 0, share = 0, rss = 0, peak = 0, anon = 0;
+        if (r.empty() || std::sscanf(r.c_str(), "%d %lf %lf %lf %lf %d %lf", &frames, &per_frame, &share,
+                                     &rss, &peak, &width, &anon) < 7) {
+            std::printf("    at %s: no result\n", scale);
+            continue;
+        }
+        std::printf(
+            "    at %s (%d wide): %6.1f MB resident (%5.1f MB of it the process's own, the rest mapped "
+            "files: code and libraries), %6.1f MB at most%s\n",
+            scale, width, rss, anon, peak,
+            std::string(scale) == "4"
+                ? (peak <= 96 ? "; goal at most 96 MB: met" : "; goal at most 96 MB: not met")
+                : "");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 5 && std::string(argv[1]) == "--whole-child") {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return whole_child(argv[2], argv[3], std::atof(argv[4]));
+    }
     int repeats = 200, frames = 1000;
     double seconds = 10;
     int only = 0;
@@ -624,5 +855,6 @@ int main(int argc, char **argv) {
         fs::current_path(previous);
     }
     if (only == 0 || only == 5) quit_section(fs::weakly_canonical(game), data, 3);
+    if (only == 0 || only == 6) whole_process_section(fs::canonical("/proc/self/exe"), data, seconds);
     return 0;
 }
