@@ -1,9 +1,29 @@
 # Compiles the game's pictures (with their copies at 2 and 4 times the size) and font into an object
 # library with .incbin, and registers each under its name and its real size, in the order the game
-# expects.
+# expects; and the desktop window's icon.
 include(${CMAKE_CURRENT_LIST_DIR}/embedded-files.cmake)
 
-set(asm "")
+# The assembly that holds each file of `entries` ("name|symbol|file") between ${symbol}_start and
+# ${symbol}_end, read-only, in the object format of the target system.
+function(saltburst_incbin out entries)
+  set(asm "")
+  foreach(entry ${entries})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 1 sym)
+    list(GET parts 2 path)
+    if(WIN32)
+      string(APPEND asm "    .section .rdata$${sym},\"dr\"\n")
+    else()
+      string(APPEND asm "    .section .rodata.${sym},\"a\"\n")
+    endif()
+    string(APPEND asm "    .balign 16\n    .global ${sym}_start\n${sym}_start:\n    .incbin \"${path}\"\n    .global ${sym}_end\n${sym}_end:\n")
+  endforeach()
+  if(NOT WIN32)
+    string(APPEND asm "    .section .note.GNU-stack,\"\",@progbits\n")
+  endif()
+  set(${out} "${asm}" PARENT_SCOPE)
+endfunction()
+
 set(decls "")
 set(calls "")
 set(deps "")
@@ -13,11 +33,11 @@ foreach(entry ${SALTBURST_EMBEDDED} ${SALTBURST_EMBEDDED_SCALED})
   list(GET parts 1 sym)
   list(GET parts 2 path)
   list(APPEND deps ${path})
-  string(APPEND asm "    .section .rodata.${sym},\"a\"\n    .balign 16\n    .global ${sym}_start\n${sym}_start:\n    .incbin \"${path}\"\n    .global ${sym}_end\n${sym}_end:\n")
   string(APPEND decls "extern \"C\" const unsigned char ${sym}_start[];\nextern \"C\" const unsigned char ${sym}_end[];\n")
   string(APPEND calls "    register_embedded(\"${name}\", ${sym}_start, static_cast<std::size_t>(${sym}_end - ${sym}_start));\n")
 endforeach()
-string(APPEND asm "    .section .note.GNU-stack,\"\",@progbits\n")
+set(all_embedded ${SALTBURST_EMBEDDED} ${SALTBURST_EMBEDDED_SCALED})
+saltburst_incbin(asm "${all_embedded}")
 
 set(gen ${CMAKE_BINARY_DIR}/generated)
 file(CONFIGURE OUTPUT ${gen}/embedded_data.S CONTENT "${asm}")
@@ -35,3 +55,10 @@ ${calls}}
 set_source_files_properties(${gen}/embedded_data.S PROPERTIES OBJECT_DEPENDS "${deps}")
 add_library(saltburst_embedded OBJECT ${gen}/embedded_data.S ${gen}/embedded_files.cpp)
 target_link_libraries(saltburst_embedded PUBLIC saltburst_game)
+
+# The window's icon on desktops that take it from the window (X11), the application icon's PNG.
+set(SALTBURST_WINDOW_ICON ${CMAKE_SOURCE_DIR}/packaging/icons/com.brinelark.Saltburst-128.png)
+saltburst_incbin(asm "window icon|window_icon_png|${SALTBURST_WINDOW_ICON}")
+file(CONFIGURE OUTPUT ${gen}/window_icon.S CONTENT "${asm}")
+set_source_files_properties(${gen}/window_icon.S PROPERTIES OBJECT_DEPENDS ${SALTBURST_WINDOW_ICON})
+add_library(saltburst_window_icon OBJECT ${gen}/window_icon.S)

@@ -1,5 +1,10 @@
 # Installing the desktop game and packaging it: the executable, the sounds, the desktop entry, the
 # icons, the AppStream metainfo, the manual page and the licences; `cpack -G DEB` makes the .deb.
+# Windows installs its own way, into one folder.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-install.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 set(SALTBURST_APP_ID com.brinelark.Saltburst)

@@ -2,27 +2,27 @@
 // the game headless.
 #include "harness.h"
 
+#if !defined(_WIN32)
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include "work_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
 
-work_dir::work_dir(bool with_data) : previous_(fs::current_path()) {
-    std::string templ = (fs::temp_directory_path() / "saltburst-test-XXXXXX").string();
-    path_ = ::mkdtemp(templ.data());
+work_dir::work_dir(bool with_data)
+    : path_(tools::make_scratch_folder("saltburst-test")), previous_(fs::current_path()) {
     if (with_data) {
         fs::create_directory(path_ / "data");
-        const fs::path source = fs::path(SALTBURST_SOURCE_DIR) / "data";
-        if (fs::is_directory(source))
-            for (const auto &entry : fs::directory_iterator(source))
-                if (entry.path().extension() == ".ogg")
-                    fs::create_symlink(entry.path(), path_ / "data" / entry.path().filename());
+        tools::link_sounds(fs::path(SALTBURST_SOURCE_DIR) / "data", path_ / "data");
     }
     fs::current_path(path_);
 }
@@ -30,7 +30,18 @@ work_dir::work_dir(bool with_data) : previous_(fs::current_path()) {
 work_dir::~work_dir() {
     std::error_code ec;
     fs::current_path(previous_, ec);
-    fs::remove_all(path_, ec);
+    tools::remove_tree(path_);
+}
+
+void set_environment(const char *name, const char *value) {
+#if defined(_WIN32)
+    _putenv_s(name, value != nullptr ? value : "");  // an empty value removes it
+#else
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
 }
 
 std::vector<unsigned char> bytes_of(const fs::path &p) {
@@ -42,6 +53,14 @@ void write_bytes(const fs::path &p, const std::vector<unsigned char> &b) {
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
 }
+
+#if defined(_WIN32)
+
+// Windows has no account that writes past a file's read-only mark: permissions hold as they are.
+file_permissions_held::file_permissions_held() : held_(true) {}
+file_permissions_held::~file_permissions_held() = default;
+
+#else
 
 namespace {
 
@@ -81,6 +100,8 @@ file_permissions_held::~file_permissions_held() {
     data[0].effective = saved_effective_;
     set_capabilities(data);
 }
+
+#endif
 
 platform::headless &boot_here(const std::function<void(platform::headless &)> &while_loading,
                               std::unique_ptr<platform::headless> backend) {

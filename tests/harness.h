@@ -59,6 +59,9 @@ class work_dir {
     std::filesystem::path previous_;
 };
 
+// Sets an environment variable of this process, or removes it when `value` is null.
+void set_environment(const char *name, const char *value);
+
 // A file's bytes, all of them; and a file written with exactly these.
 std::vector<unsigned char> bytes_of(const std::filesystem::path &p);
 void write_bytes(const std::filesystem::path &p, const std::vector<unsigned char> &b);

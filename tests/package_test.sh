@@ -2,9 +2,9 @@
 # The game as a player gets it: builds the .deb, checks it with lintian, desktop-file-validate and
 # appstreamcli, unpacks it into a scratch root and plays the unpacked game in a virtual display,
 # started from an empty folder with a scratch home: the splash skipped, a game of "Dizzyburst!" played
-# until it scores, the program quit through the pause menu. Then the best score and the game's
-# recording must be in the player's XDG folder, nothing in the working folder or the unpacked tree, and
-# sound must have played.
+# until it scores, the program quit through the pause menu. Its window must carry the class the desktop
+# entry names and the application icon; then the best score and the game's recording must be in the
+# player's XDG folder, nothing in the working folder or the unpacked tree, and sound must have played.
 #
 #   package_test.sh BUILD_DIR
 set -euo pipefail
@@ -39,6 +39,7 @@ desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "deskto
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 # One id everywhere: the desktop file names its icon by it, the metainfo launches the desktop file.
 grep -qx "Icon=$id" "$root/usr/share/applications/$id.desktop" || fail "the desktop entry's icon is not $id"
+grep -qx "StartupWMClass=$id" "$root/usr/share/applications/$id.desktop" || fail "the desktop entry names no window class $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$root/usr/share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo does not launch $id.desktop"
 # The screenshots it shows are the repository's own pictures.
@@ -77,7 +78,9 @@ click_until_changed() {
   echo "the click at $1, $2 changed nothing" >&2
   return 1
 }
-xdotool search --sync --onlyvisible --name '^Saltburst$' >/dev/null
+window=$(xdotool search --sync --onlyvisible --name '^Saltburst$' | head -n 1)
+# How a dock knows the window: its class and its icon.
+xprop -id "$window" -f _NET_WM_ICON 32c '=$0,$1' WM_CLASS _NET_WM_ICON >"$SCRATCH/window.props"
 # True once the title menu's beach background shows: the dusk sky's violet at picture (10, 100), where
 # the splash (and the screen before the first frame) is black.
 sky_shows() {
@@ -121,6 +124,11 @@ SCRATCH="$scratch" timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24 -br" "$scr
   { cat "$scratch/game.out" 2>/dev/null; fail "the game did not run to its end"; }
 cat "$scratch/game.out"
 grep -q "exit status 0" "$scratch/game.out" || fail "the game did not end normally"
+
+# --- how the desktop saw its window: the class the desktop entry names, and the application icon
+cat "$scratch/window.props"
+grep -q "^WM_CLASS.*\"$id\"\$" "$scratch/window.props" || fail "the window's class is not $id"
+grep -q "^_NET_WM_ICON.*=128,128\$" "$scratch/window.props" || fail "the window carries no 128 x 128 icon"
 
 # --- what it left behind
 scores="$scratch/xdg/saltburst/hiscore.dat"

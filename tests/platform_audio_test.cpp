@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "platform/core/core.h"
 #include "platform/core/vorbis.h"
+#include "work_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -301,10 +302,7 @@ class audio_game_sounds : public audio_mixer {
   protected:
     void SetUp() override {
         audio_mixer::SetUp();
-        const fs::path source = fs::path(SALTBURST_SOURCE_DIR) / "data";
-        for (const auto &entry : fs::directory_iterator(source))
-            if (entry.path().extension() == ".ogg")
-                fs::create_symlink(entry.path(), fs::path("data") / entry.path().filename());
+        tools::link_sounds(fs::path(SALTBURST_SOURCE_DIR) / "data", "data");
     }
 
     // The first `frames` frames the sound gives alone, straight from its decoder.
@@ -518,7 +516,11 @@ TEST_F(audio_decode, a_track_loaded_again_follows_its_file) {
         {"damaged", [] { std::ofstream("data/track.ogg") << "no longer an ogg file"; }, 0.0f},
         {"whole headers and no sound", [] { write_ogg("data/track.ogg", 44100, 1, {}); }, 0.0f},
         {"good again", [&] { tone("track.ogg", 44100, 1, 20000, 441, 0.5f); }, 0.5f},
+    // The kept decoder holds the file open, and Windows (before 10's version 1903, and Wine) keeps a
+    // removed file that is open in its place, readable, until it is closed.
+#if !defined(_WIN32)
         {"removed", [] { fs::remove("data/track.ogg"); }, 0.0f},
+#endif
     };
     for (const step &s : steps) {
         SCOPED_TRACE(s.what);

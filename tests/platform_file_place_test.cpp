@@ -1,7 +1,9 @@
 // Where the desktop game finds its files: the start-up decision over scratch folders laid out as a
 // source tree, an install and a player's home, and the reads and writes that follow it.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -37,7 +39,7 @@ std::vector<std::string> files_under(const fs::path &folder) {
     std::vector<std::string> names;
     if (!fs::exists(folder)) return names;
     for (const auto &e : fs::recursive_directory_iterator(folder))
-        if (!e.is_directory()) names.push_back(fs::relative(e.path(), folder).string());
+        if (!e.is_directory()) names.push_back(fs::relative(e.path(), folder).generic_string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -191,6 +193,54 @@ TEST_F(file_place_test, start_up_decision_over_the_folders_a_player_may_have) {
     }
 }
 
+TEST_F(file_place_test, start_up_decision_on_windows) {
+    struct {
+        const char *what;
+        std::function<void(file_place_test &, place_survey &)> arrange;
+        const char *installed;  // relative to the scratch root, "" for none
+        const char *player;
+        bool player_writable;
+    } cases[] = {
+        {"installed: the sounds in data beside the executable, the scores in the application data",
+         [](file_place_test &, place_survey &) {}, "Saltburst/data", "AppData/Saltburst", true},
+        {"started in its own folder, whose data folder could be written: the working directory plays no part",
+         [](file_place_test &, place_survey &s) { s.working_dir = s.exe_dir; }, "Saltburst/data",
+         "AppData/Saltburst", true},
+        {"portable.txt beside the executable keeps the scores in the data folder beside it",
+         [](file_place_test &t, place_survey &) { put(t.root_ / "Saltburst" / "portable.txt"); },
+         "Saltburst/data", "Saltburst/data", true},
+        {"portable, on a stick that cannot be written: the scores last the session",
+         [](file_place_test &t, place_survey &) {
+             put(t.root_ / "Saltburst" / "portable.txt");
+             t.read_only_ = {"Saltburst"};
+         },
+         "Saltburst/data", "Saltburst/data", false},
+        {"portable.txt inside the data folder is no sign of a portable game",
+         [](file_place_test &t, place_survey &) { put(t.root_ / "Saltburst" / "data" / "portable.txt"); },
+         "Saltburst/data", "AppData/Saltburst", true},
+        {"no sounds beside the executable: nothing to read, scores still kept",
+         [](file_place_test &t, place_survey &) { fs::remove_all(t.root_ / "Saltburst" / "data"); }, "",
+         "AppData/Saltburst", true},
+        {"the application data folder could not be had: the scores last the session",
+         [](file_place_test &, place_survey &s) { s.app_data = fs::path(); }, "Saltburst/data", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *top : {"Saltburst", "AppData", "home"}) fs::remove_all(root_ / top);
+        read_only_.clear();
+        sounds_in("Saltburst/data");
+        fs::create_directories(root_ / "home");
+        place_survey s = survey("home", "Saltburst");
+        s.app_data = root_ / "AppData" / "Saltburst";
+        c.arrange(*this, s);
+        const file_place p = platform::choose_file_place(s);
+        EXPECT_FALSE(p.working_dir);
+        EXPECT_EQ(p.installed, *c.installed ? root_ / c.installed : fs::path());
+        EXPECT_EQ(p.player, *c.player ? root_ / c.player : fs::path());
+        EXPECT_EQ(p.player_writable, c.player_writable);
+    }
+}
+
 TEST_F(file_place_test, installed_sounds_are_read_and_scores_land_in_the_players_folder_only) {
     sounds_in("usr/share/saltburst");
     put(root_ / "usr/share/saltburst/gamecontrollerdb.txt", "installed");
@@ -199,23 +249,25 @@ TEST_F(file_place_test, installed_sounds_are_read_and_scores_land_in_the_players
 
     EXPECT_EQ(file_type("data\\sb_intro.ogg"), 1);
     EXPECT_EQ(file_size("data\\sb_intro.ogg"), 4);
-    EXPECT_EQ(platform::host_path("data\\sb_intro.ogg"),
-              (root_ / "usr/share/saltburst/sb_intro.ogg").string());
+    EXPECT_EQ(fs::path(platform::host_path("data\\sb_intro.ogg")),
+              root_ / "usr/share/saltburst/sb_intro.ogg");
     EXPECT_EQ(file_type("data"), 2);
     EXPECT_EQ(file_type("data\\hiscore.dat"), 0);
     EXPECT_EQ(read_scores(), (std::array<std::int32_t, 3>{0, 0, 0}));
 
     write_scores({7, 1000, -2});
     EXPECT_EQ(contents(player / "hiscore.dat"), (bytes{7, 0, 0, 0, 0xE8, 3, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
+#if !defined(_WIN32)
     struct stat st {};
     ASSERT_EQ(::stat(player.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);  // a folder of the player's own, made on the first write
+#endif
     EXPECT_EQ(read_scores(), (std::array<std::int32_t, 3>{7, 1000, -2}));
     EXPECT_EQ(file_type("data\\hiscore.dat"), 1);
 
     // A file of the player's own wins over the installed one of the same name.
     put(player / "gamecontrollerdb.txt", "mine");
-    EXPECT_EQ(platform::host_path("data\\gamecontrollerdb.txt"), (player / "gamecontrollerdb.txt").string());
+    EXPECT_EQ(fs::path(platform::host_path("data\\gamecontrollerdb.txt")), player / "gamecontrollerdb.txt");
     EXPECT_EQ(platform::data_folders(), (std::vector<fs::path>{root_ / "usr/share/saltburst", player}));
 
     // Nothing was written into the install or the working directory.

@@ -45,6 +45,10 @@ TEST(system_trig, angles_near_a_rounding_midpoint_round_correctly) {
 // Over a sweep of the game's angles the results stay within half an ulp of a long-double reference
 // wherever that reference is clear of the midpoint, which is what rounding correctly means there.
 TEST(system_trig, a_sweep_of_angles_rounds_to_nearest) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "MinGW's long-double sine reduces angles with the x87's short pi: no reference near "
+                    "multiples of pi (the replays hold the results to the other systems' bit for bit)";
+#endif
     int checked = 0;
     for (float f = -720.0f; f <= 720.0f; f += 0.011f) {
         const double d = f;

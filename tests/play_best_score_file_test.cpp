@@ -1,7 +1,9 @@
 // The best-score file: its bytes, reading it at start-up and writing it at the end, the files that start
 // every best at 0, and the writes that cannot land (a full disk, a folder that cannot be written, a
 // temporary file left by a killed run), which leave the previous file whole.
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <fstream>
@@ -32,7 +34,9 @@ bool cannot_write_into(const fs::path &folder) {
     return !wrote;
 }
 
-// The file size limit lowered for as long as this lives: writes past it fail as on a full disk.
+#if !defined(_WIN32)
+// The file size limit lowered for as long as this lives: writes past it fail as on a full disk. (Windows
+// has no such limit for a process.)
 class full_disk {
   public:
     explicit full_disk(rlim_t room) {
@@ -51,6 +55,7 @@ class full_disk {
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
+#endif
 
 }  // namespace
 
@@ -106,7 +111,8 @@ TEST(play_best_score_file, an_unreadable_file_starts_every_best_at_zero) {
     {
         testing_support::file_permissions_held as_a_player;
         if (!as_a_player.held() || std::ifstream(file).good())
-            GTEST_SKIP() << "this process reads files past their permissions and cannot set that aside";
+            GTEST_SKIP() << "the file stays readable here: root that cannot set its power aside, or Windows, "
+                            "whose read-only mark leaves a file readable";
         hiscore_file(0);
     }
     for (const player_tag &p : players) EXPECT_EQ(p.best_score, 0);
@@ -171,6 +177,7 @@ TEST(play_best_score_file, a_temporary_file_left_by_a_killed_run_is_never_read_a
     }
 }
 
+#if !defined(_WIN32)
 TEST(play_best_score_file, a_write_that_cannot_land_keeps_the_previous_file_whole) {
     struct {
         const char *name;
@@ -195,6 +202,7 @@ TEST(play_best_score_file, a_write_that_cannot_land_keeps_the_previous_file_whol
         EXPECT_EQ(bytes_of(score_file()), new_scores);
     }
 }
+#endif
 
 TEST(play_best_score_file, a_directory_in_the_way_of_the_write_leaves_the_old_file_whole) {
     game g;
@@ -218,7 +226,8 @@ TEST(play_best_score_file, a_data_folder_that_cannot_be_written_keeps_the_previo
         if (!as_a_player.held() || !cannot_write_into(data)) {
             fs::permissions(data, fs::perms::owner_all);
             GTEST_SKIP()
-                << "this process writes into folders past their permissions and cannot set that aside";
+                << "the folder stays writable here: root that cannot set its power aside, or Windows, "
+                   "whose read-only mark keeps no file out of a folder";
         }
         hiscore_file(1);
     }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "harness.h"
 #include "platform/core/core.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
@@ -16,9 +17,9 @@ namespace {
 class desktop_without_display {
   public:
     desktop_without_display() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("SALTBURST_RENDERER", "software", 1);
+        testing_support::set_environment("SDL_VIDEODRIVER", "dummy");
+        testing_support::set_environment("SDL_AUDIODRIVER", "dummy");
+        testing_support::set_environment("SALTBURST_RENDERER", "software");
         // The dummy display has no window with the input focus; SDL would hold back the stick's events.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         platform::reset_core();
@@ -28,9 +29,9 @@ class desktop_without_display {
     }
     ~desktop_without_display() {
         platform::install_headless();
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SALTBURST_RENDERER");
+        testing_support::set_environment("SDL_VIDEODRIVER", nullptr);
+        testing_support::set_environment("SDL_AUDIODRIVER", nullptr);
+        testing_support::set_environment("SALTBURST_RENDERER", nullptr);
     }
 };
 

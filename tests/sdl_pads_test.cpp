@@ -220,7 +220,8 @@ TEST_F(sdl_pads, a_mapping_file_beside_the_sounds_makes_an_unknown_device_a_cont
     // This pad's south button is its button 4 and its Start its button 9.
     std::ofstream(installed.path() / "gamecontrollerdb.txt")
         << "# a pad of the player's\n"
-        << guid << ",Virtual mapped stick,a:b4,b:b5,x:b6,y:b7,start:b9,leftx:a0,lefty:a1,platform:Linux,\n";
+        << guid << ",Virtual mapped stick,a:b4,b:b5,x:b6,y:b7,start:b9,leftx:a0,lefty:a1,platform:"
+        << SDL_GetPlatform() << ",\n";
     EXPECT_EQ(platform::sdl::add_mapping_files({installed.path() / "nothing-here", installed.path()}), 1);
     pad.unplug();
     virtual_pad again(vp::unknown);

@@ -37,7 +37,11 @@ std::optional<recording> header_of(const std::string &name) {
 std::string file_name_for(const recording &r) {
     const auto when = static_cast<std::time_t>(r.date);
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &when);
+#else
     localtime_r(&when, &local);
+#endif
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     return std::string(stamp) + "-" + mini_names[r.mini_game] + "-" + std::to_string(r.score) + suffix;

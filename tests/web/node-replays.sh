@@ -10,15 +10,8 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 sim=${1:-build/wasm/tools/sim/saltburst-sim-node}
 native=${2:-build/release/tools/sim/saltburst-sim}
-passed=0 failed=0
-for script in tests/replays/*.txt; do
-  if bash tests/replays/check.sh "$sim" "$script" "${script%.txt}.digest" "$PWD/data"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-  fi
-done
-echo "node replays: $passed passed, $failed failed"
+failed=0
+bash tests/replays/check-all.sh "$sim" node || failed=1
 
 if [ -x "$native" ]; then
   work=$(mktemp -d)

@@ -2,10 +2,12 @@
 // the heavy frame against SDL2's software renderer, whole replayed games, starting a music track
 // against decoding it whole, start-up to the first frame, the memory of a whole game, and recordings.
 #include <SDL.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
+#endif
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -540,6 +542,12 @@ void startup_section(int repeats) {
     tools::goal("start-up median", tools::summarize(first_frame).median, 250.0, "ms");
 }
 
+#if defined(_WIN32)
+void memory_section(const std::vector<replay> &, const fs::path &) {
+    heading("5. Memory: peak resident set of a whole headless replay (a fresh child process each)");
+    std::printf("  not measured on Windows: the child processes are made with fork\n");
+}
+#else
 // The decoded size of every asset: pictures as RGBA, the effects as float frames, the font's glyphs.
 double asset_floor_mb() {
     bench::boot_headless_game();
@@ -604,6 +612,7 @@ int memory_child(const char *script) {
     std::fflush(stdout);
     return 0;
 }
+#endif
 
 }  // namespace
 
@@ -614,6 +623,7 @@ int main(int argc, char **argv) {
     fs::path data = "data", scripts = "tests/replays";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+#if !defined(_WIN32)
         if (arg == "--memory-child" && i + 1 < argc) {
             const fs::path script = fs::absolute(argv[i + 1]);
             int status = 0;
@@ -625,7 +635,9 @@ int main(int argc, char **argv) {
                 fs::current_path("/");
             }
             std::_Exit(status);
-        } else if (arg == "--section" && i + 1 < argc) {
+        }
+#endif
+        if (arg == "--section" && i + 1 < argc) {
             only = std::atoi(argv[++i]);
         } else if (arg == "--repeats" && i + 1 < argc) {
             repeats = std::max(1, std::atoi(argv[++i]));

@@ -6,6 +6,18 @@
 
 namespace tools {
 
+// A new folder under the system's temporary folder, named PREFIX-XXXXXX; empty when none can be made.
+std::filesystem::path make_scratch_folder(const std::string &prefix);
+
+// Removes a folder and everything in it, each entry once. A file that the process still holds open
+// (a music track streaming) may stay on Windows, which keeps it until it is closed; std::filesystem's
+// remove_all would then try again forever.
+void remove_tree(const std::filesystem::path &folder);
+
+// Puts every .ogg file of the folder `data` into the folder `into`: links, or copies where the system
+// makes no links (Windows, for a player without the right to).
+void link_sounds(const std::filesystem::path &data, const std::filesystem::path &into);
+
 // A fresh directory under the system's temporary folder, named PREFIX-XXXXXX, holding a data folder with
 // a link to every .ogg file of `data` (none when `data` is not a folder); removed with everything in it
 // when the owner goes, so nothing the game writes lands in the source tree.

@@ -1,6 +1,11 @@
 // saltburst-sim: runs the real game (start-up with the splash, the frame loop, shutdown) on the headless
 // backend from an input script, deterministically, and prints the game's state after each frame as a
 // JSON line; can also write screenshots of chosen frames, and verify a recorded game.
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +182,10 @@ int verify(const std::string &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
+#if defined(_WIN32)
+    // Lines end in \n alone, as on every other system: runs are compared byte for byte.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     runner r;
     r.opt = parse_options(argc, argv);
     if (!r.opt.verify.empty()) {

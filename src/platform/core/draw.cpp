@@ -10,6 +10,7 @@
 
 #include "platform/core/core.h"
 #include "platform/core/font.h"
+#include "platform/core/host_files.h"
 #include "platform/core/image.h"
 #include "platform/core/picture_scale.h"
 #include "platform/core/png_codec.h"
@@ -115,7 +116,7 @@ void keep_draw(const draw_record &r) {
 std::vector<unsigned char> read_asset(std::string_view name) {
     std::span<const unsigned char> embedded = embedded_file(name);
     if (!embedded.empty()) return {embedded.begin(), embedded.end()};
-    std::ifstream in(host_path(name), std::ios::binary);
+    std::ifstream in(host::to_path(host_path(name)), std::ios::binary);
     if (!in) return {};
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -2,9 +2,9 @@
 // tree's own data folder, or an installed one beside the executable with the player's XDG folder.
 #include "platform/core/file_place.h"
 
-#include <unistd.h>
-
 #include <system_error>
+
+#include "platform/core/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ bool folder_writable(const fs::path &folder) {
     for (fs::path p = folder.lexically_normal(); !p.empty(); p = p.parent_path()) {
         const fs::file_status st = fs::status(p, ec);
         if (fs::exists(st)) {
-            return fs::is_directory(st) && ::access(p.c_str(), W_OK | X_OK) == 0;
+            return fs::is_directory(st) && host::may_write_in(p);
         }
         if (p == p.parent_path()) break;
     }
@@ -51,6 +51,16 @@ std::vector<fs::path> installed_data_candidates(const fs::path &also) {
 }
 
 file_place choose_file_place(const place_survey &s) {
+    if (s.app_data) {
+        file_place place;
+        place.working_dir = false;
+        const fs::path beside = (s.exe_dir / "data").lexically_normal();
+        if (holds_sounds(beside)) place.installed = beside;
+        std::error_code ec;
+        place.player = fs::exists(s.exe_dir / portable_marker, ec) ? beside : s.app_data->lexically_normal();
+        place.player_writable = !place.player.empty() && s.writable && s.writable(place.player);
+        return place;
+    }
     const fs::path here = s.working_dir / "data";
     if (holds_sounds(here) && s.writable && s.writable(here)) return file_place{};
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct place_survey {
     std::vector<std::filesystem::path> data_from_exe;
     std::string xdg_data_home;  // the environment's values, empty when unset
     std::string home;
+    // On Windows: the player's own folder as the system names it (%APPDATA%\Saltburst), empty when it
+    // cannot be had. Its presence asks for the Windows layout.
+    std::optional<std::filesystem::path> app_data;
     // Whether new files can be made in the folder, or in the folders that would be made to reach it.
     std::function<bool(const std::filesystem::path &)> writable;
 };
@@ -51,7 +55,15 @@ std::vector<std::filesystem::path> installed_data_candidates(const std::filesyst
 // 2. otherwise read from the first candidate data folder that holds the sounds, and keep what the game
 //    writes in $XDG_DATA_HOME/saltburst (by default ~/.local/share/saltburst), made on first write;
 // 3. where that folder cannot be written, the game's writes last for the session.
+// On Windows (survey.app_data set), where a game is started from its own folder, the working directory
+// plays no part: the sounds are read from the data folder beside the executable and what the game
+// writes is kept in app_data, or beside the sounds in that data folder when a file portable.txt lies
+// beside the executable (a game carried on a stick keeps its scores with it).
 file_place choose_file_place(const place_survey &survey);
+
+// The name of the player's folder on Windows, and of the file that keeps the scores beside the game.
+constexpr const char *windows_program_folder = "Saltburst";
+constexpr const char *portable_marker = "portable.txt";
 
 // Files resolve in `place` from now on. Says once on standard error when writes can only last for the
 // session. reset_files() goes back to the working directory.

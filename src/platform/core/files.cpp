@@ -1,10 +1,6 @@
 // File operations on the game's backslash paths, and where those paths resolve. Reads go through a
 // buffered stream; writes are collected and land in one piece at close_file, through a temporary file
 // renamed over the old one, so that a failed or interrupted write leaves the previous file whole.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +11,7 @@
 
 #include "platform/core/core.h"
 #include "platform/core/file_place.h"
+#include "platform/core/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -62,50 +59,6 @@ stream add(open_file f) {
     return stream{id};
 }
 
-bool write_all(int fd, const std::vector<unsigned char> &data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Makes a finished rename last through a power cut: the folder's entry is flushed too.
-void flush_folder_of(const std::string &path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes data to a temporary file beside path and renames it over path. A temporary file that an
-// interrupted run left behind is never read; it is removed first, whatever its permissions, and made
-// anew (never followed, should it be a link).
-bool replace_file(const std::string &path, const std::vector<unsigned char> &data) {
-    const std::string temp = path + ".tmp";
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = write_all(fd, data) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    flush_folder_of(path);
-    return true;
-}
-
-file_identity identify_of(const struct stat &st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size),
-            std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
-}
-
 // What was last read from or landed in each host file, and the file as it was then. Landing the same
 // bytes again over the unchanged file is skipped: the best scores are saved at every game over and on
 // leaving a game, most games set no new best, and every save costs two flushes to the disk.
@@ -132,7 +85,7 @@ bool holds_already(const std::string &path, const std::vector<unsigned char> &da
 bool land_at(const std::string &path, const std::vector<unsigned char> &data) {
     if (holds_already(path, data)) return true;
     known_files().erase(path);
-    if (!replace_file(path, data)) return false;
+    if (!host::replace_file(path, data)) return false;
     if (const std::optional<file_identity> file = identify_file(path)) remember(path, data, *file);
     return true;
 }
@@ -143,14 +96,14 @@ bool make_folders(const fs::path &folder) {
     if (fs::is_directory(folder, ec)) return true;
     const fs::path parent = folder.parent_path();
     if (!parent.empty() && parent != folder && !make_folders(parent)) return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || fs::is_directory(folder, ec);
+    return host::make_folder(folder);
 }
 
 void tell_session_only() {
     place_state &p = places();
     if (std::exchange(p.told, true)) return;
     const std::string where =
-        p.place.player.empty() ? std::string("no home folder") : p.place.player.string();
+        p.place.player.empty() ? std::string("no home folder") : host::name_of(p.place.player);
     std::fprintf(stderr,
                  "saltburst: nowhere to keep files (%s cannot be written); best scores last for this "
                  "session only\n",
@@ -181,11 +134,12 @@ bool present(const fs::path &p) {
 // The host file a placed name is read from: the player's own, else the installed one.
 std::string read_path(const std::string &name) {
     const file_place &place = places().place;
-    if (!place.player.empty() && present(place.player / name)) return (place.player / name).string();
-    if (!place.installed.empty() && (name.empty() || present(place.installed / name)))
-        return (place.installed / name).string();
-    if (!place.player.empty()) return (place.player / name).string();
-    return (fs::path("data") / name).string();
+    const fs::path file = host::to_path(name);
+    if (!place.player.empty() && present(place.player / file)) return host::name_of(place.player / file);
+    if (!place.installed.empty() && (name.empty() || present(place.installed / file)))
+        return host::name_of(place.installed / file);
+    if (!place.player.empty()) return host::name_of(place.player / file);
+    return host::name_of(fs::path("data") / file);
 }
 
 const std::vector<unsigned char> *session_file(std::string_view game_path) {
@@ -210,8 +164,8 @@ bool land(const open_file &f, bool make_folder = false) {
     }
     place_state &p = places();
     if (p.place.player_writable) {
-        const fs::path target = p.place.player / f.data_name;
-        if (make_folders(target.parent_path()) && land_at(target.string(), f.data)) {
+        const fs::path target = p.place.player / host::to_path(f.data_name);
+        if (make_folders(target.parent_path()) && land_at(host::name_of(target), f.data)) {
             p.session.erase(f.data_name);
             return true;
         }
@@ -254,9 +208,9 @@ void drop_writes(bool on) { writes_dropped = on; }
 
 std::optional<std::vector<unsigned char>> read_whole_file(std::string_view game_path) {
     if (const auto *kept = session_file(game_path)) return *kept;
-    const std::string path = host_path(game_path);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const fs::path path = host::to_path(host_path(game_path));
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -278,37 +232,32 @@ bool remove_file(std::string_view game_path) {
         place_state &p = places();
         if (p.session.erase(f.data_name) > 0) return true;
         if (p.place.player.empty()) return false;
-        path = (p.place.player / f.data_name).string();
+        path = host::name_of(p.place.player / host::to_path(f.data_name));
     }
     known_files().erase(path);
-    return ::unlink(path.c_str()) == 0;
+    std::error_code ec;
+    return fs::remove(host::to_path(path), ec);
 }
 
 std::vector<std::string> list_folder(std::string_view game_path) {
     const open_file f = file_to_write(game_path);
     std::vector<std::string> names;
-    fs::path folder = f.path;
+    fs::path folder = host::to_path(f.path);
     if (!f.data_name.empty()) {
         const place_state &p = places();
         const std::string prefix = f.data_name + "/";
         for (const auto &[name, data] : p.session)
             if (name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos)
                 names.push_back(name.substr(prefix.size()));
-        folder = p.place.player.empty() ? fs::path() : p.place.player / f.data_name;
+        folder = p.place.player.empty() ? fs::path() : p.place.player / host::to_path(f.data_name);
     }
     std::error_code ec;
     if (!folder.empty())
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+            if (it->is_regular_file(ec)) names.push_back(host::name_of(it->path().filename()));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
-}
-
-std::optional<file_identity> identify_file(const std::string &host_path) {
-    struct stat st {};
-    if (::stat(host_path.c_str(), &st) != 0) return std::nullopt;
-    return identify_of(st);
 }
 
 void use_file_place(const file_place &place) {
@@ -338,17 +287,20 @@ using platform::host_path;
 
 int file_type(std::string_view path) {
     if (platform::session_file(path)) return 1;
-    struct stat st {};
-    if (::stat(host_path(path).c_str(), &st) != 0) return 0;
-    if (S_ISDIR(st.st_mode)) return 2;
+    std::error_code ec;
+    const fs::file_status st = fs::status(platform::host::to_path(host_path(path)), ec);
+    if (!fs::exists(st)) return 0;
+    if (fs::is_directory(st)) return 2;
     return 1;
 }
 
 int file_size(std::string_view path) {
     if (const auto *kept = platform::session_file(path)) return static_cast<int>(kept->size());
-    struct stat st {};
-    if (::stat(host_path(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return static_cast<int>(st.st_size);
+    std::error_code ec;
+    const fs::path file = platform::host::to_path(host_path(path));
+    if (!fs::is_regular_file(file, ec)) return 0;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return ec ? 0 : static_cast<int>(size);
 }
 
 stream read_file(std::string_view path) {
@@ -358,15 +310,16 @@ stream read_file(std::string_view path) {
         return platform::add(std::move(f));
     }
     f.path = host_path(path);
-    struct stat st {};
-    if (::stat(f.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stream{};
-    std::ifstream in(f.path, std::ios::binary);
+    const fs::path file = platform::host::to_path(f.path);
+    std::error_code ec;
+    const std::optional<platform::file_identity> before = platform::identify_file(f.path);
+    if (!before || !fs::is_regular_file(file, ec)) return stream{};
+    std::ifstream in(file, std::ios::binary);
     if (!in) return stream{};
     f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return stream{};
     // Known only if the file did not change while it was read.
-    const platform::file_identity before = platform::identify_of(st);
-    if (platform::identify_file(f.path) == before) platform::remember(f.path, f.data, before);
+    if (platform::identify_file(f.path) == before) platform::remember(f.path, f.data, *before);
     return platform::add(std::move(f));
 }
 

@@ -6,7 +6,9 @@
 #include <memory>
 #include <new>
 
-#if !defined(__EMSCRIPTEN__)
+#if defined(_WIN32)
+#include <windows.h>
+#elif !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #endif
 
@@ -68,6 +70,11 @@ void *zeroed_block(std::size_t bytes) {
     if (bytes == 0) bytes = 1;
 #if defined(__EMSCRIPTEN__)
     void *p = std::calloc(1, bytes);
+#elif defined(_WIN32)
+    // Large blocks straight from the system: its pages are zero and untouched until written.
+    void *p = bytes < (std::size_t{1} << 20)
+                  ? std::calloc(1, bytes)
+                  : ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 #else
     // Large blocks straight from the system: its pages are zero and untouched until written.
     void *p = bytes < (std::size_t{1} << 20)
@@ -90,7 +97,11 @@ void free_zeroed_block(void *block, [[maybe_unused]] std::size_t bytes) noexcept
 #if !defined(__EMSCRIPTEN__)
     if (bytes == 0) bytes = 1;
     if (bytes >= (std::size_t{1} << 20)) {
+#if defined(_WIN32)
+        ::VirtualFree(block, 0, MEM_RELEASE);
+#else
         ::munmap(block, bytes);
+#endif
         return;
     }
 #endif

@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/core/host_files.h"
+
 namespace platform {
 namespace {
 
@@ -189,7 +191,7 @@ bool encode_png(const frame_buffer &frame, const std::string &path, std::string 
     for (int y = 0; y < frame.height; ++y)
         rows[y] = rgb.data() + static_cast<std::size_t>(y) * frame.width * 3;
 
-    std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "wb"));
+    std::unique_ptr<std::FILE, file_closer> file(host::open_file(path, "wb"));
     if (!file) {
         error = "cannot open the file for writing";
         return false;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/host_files.h"
+
 namespace platform {
 
 void vorbis_reader::closer::operator()(OggVorbis_File *file) const {
@@ -16,9 +18,14 @@ void vorbis_reader::closer::operator()(OggVorbis_File *file) const {
 }
 
 std::unique_ptr<vorbis_reader> vorbis_reader::open(const std::string &host_path) {
+    std::FILE *in = host::open_file(host_path, "rb");
+    if (!in) return nullptr;
     auto file = std::make_unique<OggVorbis_File>();
-    // On failure ov_fopen closes the file and clears the decoder itself.
-    if (ov_fopen(host_path.c_str(), file.get()) != 0) return nullptr;
+    // On success the decoder owns the file and ov_clear closes it; on failure it stays ours.
+    if (ov_open(in, file.get(), nullptr, 0) != 0) {
+        std::fclose(in);
+        return nullptr;
+    }
     std::unique_ptr<vorbis_reader> reader(new vorbis_reader);
     reader->file_.reset(file.release());
     const vorbis_info *info = ov_info(reader->file_.get(), -1);
@@ -28,7 +35,7 @@ std::unique_ptr<vorbis_reader> vorbis_reader::open(const std::string &host_path)
 }
 
 bool vorbis_headers_valid(const std::string &host_path) {
-    std::FILE *in = std::fopen(host_path.c_str(), "rb");
+    std::FILE *in = host::open_file(host_path, "rb");
     if (!in) return false;
     OggVorbis_File file;
     // On success the decoder owns the file and ov_clear closes it; on failure it stays the caller's.

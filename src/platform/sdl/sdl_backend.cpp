@@ -6,8 +6,10 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if !defined(_WIN32)
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -24,14 +26,17 @@
 
 #include "platform/core/core.h"
 #include "platform/core/file_place.h"
+#include "platform/core/host_files.h"
 #include "platform/core/renderer.h"
 #include "platform/sdl/sdl_choice.h"
 #include "platform/sdl/sdl_gl.h"
+#include "platform/sdl/sdl_identity.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_pacing.h"
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/sdl_signals.h"
+#include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/sdl_x11.h"
 
 namespace platform {
@@ -203,6 +208,7 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
     // One close request is one event: the window's own close, not also a quit for the last window.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, visible_video_drivers().c_str());
+    sdl::name_the_windows();
     video_ = subsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (!video_) no_display();
 
@@ -279,7 +285,9 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
     // Shown once the way of drawing is settled, so that no window comes and goes while it is measured.
     SDL_ShowWindow(window_.get());
     if (pointer_hidden_) SDL_ShowCursor(SDL_DISABLE);
+    sdl::give_window_icon(window_.get());
     sdl::watch_window(window_.get());
+    sdl::watch_session(window_.get());
     follow_window_size();
     audio_.open();
     pump();
@@ -357,6 +365,8 @@ bool sdl_backend::window_inactive() {
 }
 
 void sdl_backend::delay(int milliseconds) {
+    // The session is ending: the system will not wait for the music to fade.
+    if (sdl::session_ending()) return;
     const pacing_clock::time_point end = pacing_clock::now() + std::chrono::milliseconds(milliseconds);
     if (!video_) {
         std::this_thread::sleep_until(end);
@@ -390,7 +400,7 @@ int sdl_backend::joy_count() {
 }
 
 void sdl_backend::take_end_signal() {
-    if (sdl::end_signals::take()) {
+    if (sdl::end_signals::take() || (sdl::session_ending() && !ending_)) {
         ending_ = true;
         events_.request_close();
     }
@@ -487,6 +497,7 @@ void sdl_backend::release() {
     pads_.reset();
     pad_subsystem_ = subsystem();
     presenter_.reset();
+    sdl::unwatch_session();
     window_.reset();
     sdl::unwatch_window();
     video_ = subsystem();
@@ -499,6 +510,7 @@ void install_sdl_backend() { install_backend(std::make_unique<sdl_backend>()); }
 
 namespace {
 
+#if !defined(_WIN32)
 std::string environment(const char *name) {
     const char *value = std::getenv(name);
     return value != nullptr ? value : "";
@@ -516,27 +528,42 @@ std::string home_folder() {
         home = found->pw_dir;
     return home;
 }
+#endif
+
+// A folder SDL names in UTF-8, without the separator it ends with.
+std::filesystem::path folder_of_sdl(char *name) {
+    if (name == nullptr) return {};
+    std::filesystem::path folder = host::to_path(name);
+    SDL_free(name);
+    return folder.has_filename() ? folder : folder.parent_path();
+}
 
 }  // namespace
 
-void place_desktop_files(const std::filesystem::path &checkout_data) {
+void place_desktop_files([[maybe_unused]] const std::filesystem::path &checkout_data) {
     place_survey survey;
     std::error_code ec;
     survey.working_dir = std::filesystem::current_path(ec);
     // SDL finds the executable's own folder, through any links to it.
-    if (char *base = SDL_GetBasePath(); base != nullptr) {
-        survey.exe_dir = base;
-        SDL_free(base);
-    }
+    survey.exe_dir = folder_of_sdl(SDL_GetBasePath());
+#if defined(_WIN32)
+    // %APPDATA%\Saltburst, made by SDL when it is missing.
+    survey.app_data = folder_of_sdl(SDL_GetPrefPath("", windows_program_folder));
+#else
     survey.data_from_exe = installed_data_candidates(checkout_data);
     survey.xdg_data_home = environment("XDG_DATA_HOME");
     survey.home = home_folder();
+#endif
     survey.writable = folder_writable;
     const file_place place = choose_file_place(survey);
     if (!place.working_dir && place.installed.empty())
         std::fprintf(stderr, "saltburst: no sound files beside %s; playing without sound\n",
-                     survey.exe_dir.empty() ? "the program" : survey.exe_dir.c_str());
+                     survey.exe_dir.empty() ? "the program" : host::name_of(survey.exe_dir).c_str());
     use_file_place(place);
 }
+
+void when_session_ends(std::function<void()> end) { sdl::set_session_end(std::move(end)); }
+
+void attach_console() { sdl::attach_parent_console(); }
 
 }  // namespace platform

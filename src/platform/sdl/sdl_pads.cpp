@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/core/core.h"
+#include "platform/core/host_files.h"
 #include "platform/sdl/sdl_input.h"
 
 namespace platform::sdl {
@@ -58,9 +59,11 @@ int add_mapping_files(const std::vector<std::filesystem::path> &folders) {
         const std::filesystem::path file = folder / "gamecontrollerdb.txt";
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
-        const int n = SDL_GameControllerAddMappingsFromFile(file.c_str());
+        // SDL takes names in UTF-8 on every system.
+        const std::string name = host::name_of(file);
+        const int n = SDL_GameControllerAddMappingsFromFile(name.c_str());
         if (n < 0) {
-            std::fprintf(stderr, "saltburst: %s: %s\n", file.c_str(), SDL_GetError());
+            std::fprintf(stderr, "saltburst: %s: %s\n", name.c_str(), SDL_GetError());
             continue;
         }
         added += n;

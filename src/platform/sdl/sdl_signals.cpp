@@ -7,7 +7,11 @@
 namespace platform::sdl {
 namespace {
 
+#if defined(_WIN32)
+constexpr int signals[] = {SIGTERM, SIGINT};
+#else
 constexpr int signals[] = {SIGTERM, SIGINT, SIGHUP};
+#endif
 
 // Written by the handler and read by the game's thread; a handler may touch nothing else safely.
 volatile std::sig_atomic_t end_signal_caught = 0;
@@ -15,6 +19,21 @@ volatile std::sig_atomic_t end_signal_caught = 0;
 extern "C" void catch_end_signal(int) { end_signal_caught = 1; }
 
 }  // namespace
+
+#if defined(_WIN32)
+
+end_signals::end_signals() {
+    // SDL would otherwise turn SIGINT and SIGTERM into a quit event of its own from inside its handler.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The handler is used once: the system puts back the default, which ends the program, before it runs.
+    for (int i = 0; i < 2; ++i) previous_[i] = std::signal(signals[i], catch_end_signal);
+}
+
+end_signals::~end_signals() {
+    for (int i = 0; i < 2; ++i) std::signal(signals[i], previous_[i]);
+}
+
+#else
 
 end_signals::end_signals() {
     // SDL would otherwise turn SIGINT and SIGTERM into a quit event of its own from inside its handler.
@@ -30,6 +49,8 @@ end_signals::end_signals() {
 end_signals::~end_signals() {
     for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous_[i], nullptr);
 }
+
+#endif
 
 bool end_signals::take() {
     if (end_signal_caught == 0) return false;

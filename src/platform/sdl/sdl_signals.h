@@ -20,7 +20,12 @@ class end_signals {
     static bool take();
 
   private:
+#if defined(_WIN32)
+    // Windows has SIGTERM and SIGINT (Ctrl+C in a console) only, and std::signal alone.
+    void (*previous_[2])(int){};
+#else
     struct sigaction previous_[3]{};
+#endif
 };
 
 }  // namespace platform::sdl

@@ -1,0 +1,32 @@
+// The few file-system calls that differ between POSIX systems and Windows, by the UTF-8 names the file
+// layer passes around (Windows needs its wide calls for a name beyond the ANSI code page).
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform::host {
+
+// The path a UTF-8 name stands for, and the UTF-8 name of a path.
+std::filesystem::path to_path(const std::string &name);
+std::string name_of(const std::filesystem::path &path);
+
+// std::fopen by a UTF-8 name.
+std::FILE *open_file(const std::string &name, const char *mode);
+
+// Writes data to a temporary file beside path, flushed to the disk, and renames it over path, so that a
+// failed or interrupted write leaves the previous file whole. A temporary file that an interrupted run
+// left behind is never read; it is removed first, whatever its permissions, and made anew (never
+// followed, should it be a link).
+bool replace_file(const std::string &path, const std::vector<unsigned char> &data);
+
+// Makes a folder whose parent exists, private to the player as a data home should be; true when it
+// is there afterwards.
+bool make_folder(const std::filesystem::path &folder);
+
+// True when this process may make files in the existing folder.
+bool may_write_in(const std::filesystem::path &folder);
+
+}  // namespace platform::host
