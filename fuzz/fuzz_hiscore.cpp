@@ -5,24 +5,17 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "game.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 // A working directory of its own with a data folder, made once.
 struct scratch {
-    scratch() {
-        std::string templ = (fs::temp_directory_path() / "saltburst-fuzz-XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr) std::abort();
-        fs::create_directory(fs::path(templ) / "data");
-        fs::current_path(templ);
-    }
+    scratch() { enter_scratch_directory(true); }
 };
 }  // namespace
 

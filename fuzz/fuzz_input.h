@@ -1,4 +1,5 @@
-// A fuzz input as a file the game's loaders can open by name: an in-memory file rewritten each run.
+// A fuzz input as a file the game's loaders can open by name (an in-memory file rewritten each run), and
+// a scratch working directory.
 #pragma once
 
 #include <sys/mman.h>
@@ -6,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 class memory_file {
@@ -30,3 +33,12 @@ class memory_file {
   private:
     int fd_;
 };
+
+// Makes an empty working directory of the fuzzer's own and moves into it, so that a boot reads no
+// picture or sound from anywhere; `with_data` adds the data folder the best scores are written to.
+inline void enter_scratch_directory(bool with_data) {
+    std::string templ = (std::filesystem::temp_directory_path() / "saltburst-fuzz-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) std::abort();
+    if (with_data) std::filesystem::create_directory(std::filesystem::path(templ) / "data");
+    std::filesystem::current_path(templ);
+}

@@ -6,25 +6,18 @@
 #include <zlib.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "platform/headless/headless.h"
 #include "replay/player.h"
 #include "replay/replay_file.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// An empty working directory, so that a boot reads no picture or sound from anywhere.
 struct scratch {
-    scratch() {
-        std::string templ = (fs::temp_directory_path() / "saltburst-fuzz-XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr) std::abort();
-        fs::current_path(templ);
-    }
+    scratch() { enter_scratch_directory(false); }
 };
 
 void check(const replay::read_result &r) {
