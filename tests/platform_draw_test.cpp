@@ -1145,7 +1145,7 @@ TEST_F(draw_test, draw_redraw_paints_the_log_again_and_leaves_the_state_as_it_wa
     clear_screen();
     platform::redraw(log);
     EXPECT_EQ(platform::back_buffer().pixels, drawn);
-    const platform::drawing_picture now = platform::drawing_now();
+    const platform::draw_state now = platform::drawing_now().state;
     EXPECT_EQ(now.blend, blend_light);
     EXPECT_EQ(std::tie(now.r, now.g, now.b), std::tuple(1, 2, 3));
     EXPECT_EQ(std::tie(now.alpha, now.rotation, now.sx, now.sy), std::tuple(0.75f, 0.0f, 1.5f, 1.0f));

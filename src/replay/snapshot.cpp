@@ -211,13 +211,13 @@ std::vector<unsigned char> encode_snapshot(const snapshot &s) {
         w.f32(c.volume);
         w.u8(c.running ? 1 : 0);
     }
-    const platform::drawing_picture &d = s.drawing;
+    const platform::draw_state &d = s.drawing.state;
     w.u8(static_cast<unsigned>(d.blend));
     w.u8(static_cast<unsigned>(d.r));
     w.u8(static_cast<unsigned>(d.g));
     w.u8(static_cast<unsigned>(d.b));
     for (const float v : {d.alpha, d.rotation, d.sx, d.sy}) w.f32(v);
-    w.svar(d.font);
+    w.svar(s.drawing.font);
     w.var(s.unplayable_sounds.size());
     for (const std::string &name : s.unplayable_sounds) w.text(name);
     w.u8(s.music_track ? 1 : 0);
@@ -310,7 +310,7 @@ std::optional<snapshot> decode_snapshot(std::span<const unsigned char> bytes, st
         c.running = running == 1;
         s.mixer.channels.push_back(std::move(c));
     }
-    platform::drawing_picture &d = s.drawing;
+    platform::draw_state &d = s.drawing.state;
     d.blend = static_cast<int>(r.u8());
     d.r = static_cast<int>(r.u8());
     d.g = static_cast<int>(r.u8());
@@ -319,7 +319,7 @@ std::optional<snapshot> decode_snapshot(std::span<const unsigned char> bytes, st
         *v = r.f32();
         if (!finite_within(*v, float_limit)) in_range = false;
     }
-    d.font = integer(0, int_limit);
+    s.drawing.font = integer(0, int_limit);
     if (d.blend < blend_mask || d.blend > blend_shade) return fail("holds an unknown blend mode");
     const std::uint64_t sounds = r.var();
     if (sounds > max_sounds) return fail("names too many silent sounds");

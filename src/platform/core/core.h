@@ -146,13 +146,17 @@ image_info describe_image(image img);  // logical sizes; all zero for an unknown
 // 0xAARRGGBB, 0 outside.
 std::uint32_t image_pixel(image img, int frame, int x, int y);
 bool save_png(const frame_buffer &frame, const std::string &path);
-// The persistent drawing state: blend mode, tint, alpha, rotation, scale and the current font.
-struct drawing_picture {
+// The draw state that shapes a draw, as the game set it.
+struct draw_state {
     int blend = blend_mask;
     int r = 255, g = 255, b = 255;
     float alpha = 1;
     float rotation = 0;
     float sx = 1, sy = 1;
+};
+// The persistent drawing state: the draw state and the current font.
+struct drawing_picture {
+    draw_state state;
     std::int32_t font = 0;
 };
 drawing_picture drawing_now();

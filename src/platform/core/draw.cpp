@@ -370,13 +370,10 @@ void redraw(const std::vector<draw_record> &log) {
     restore_drawing(was);
 }
 
-drawing_picture drawing_now() {
-    const draw_state &d = globals().state;
-    return {d.blend, d.r, d.g, d.b, d.alpha, d.rotation, d.sx, d.sy, globals().font};
-}
+drawing_picture drawing_now() { return {globals().state, globals().font}; }
 
 void restore_drawing(const drawing_picture &p) {
-    globals().state = {p.blend, p.r, p.g, p.b, p.alpha, p.rotation, p.sx, p.sy};
+    globals().state = p.state;
     globals().font = p.font;
 }
 

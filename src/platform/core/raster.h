@@ -42,15 +42,6 @@ struct coverage {
 // The picture's coverage; empty (no map at all) when every position may show.
 coverage make_coverage(const texture_view &pic);
 
-// The draw state that shapes a draw, as the game set it.
-struct draw_state {
-    int blend = blend_mask;
-    int r = 255, g = 255, b = 255;
-    float alpha = 1;
-    float rotation = 0;
-    float sx = 1, sy = 1;
-};
-
 // What the inner loops need from the draw state, worked out once per draw: the tint and alpha as
 // lookup tables over a texel's 0..255 channels, and the turn and scale.
 struct paint {
