@@ -422,15 +422,22 @@ TEST(raster_coverage, image_frames_are_drawn_as_their_texels_are_now) {
 
 namespace {
 
-// Puts the SSE2 span setting back as it was when the test ends.
-class simd_as_before {
+// Puts the span width back as it was when the test ends.
+class lanes_as_before {
   public:
-    simd_as_before() : saved_(platform::raster_simd()) {}
-    ~simd_as_before() { platform::set_raster_simd(saved_); }
+    lanes_as_before() : saved_(platform::raster_lanes()) {}
+    ~lanes_as_before() { platform::set_raster_lanes(saved_); }
 
   private:
-    bool saved_;
+    int saved_;
 };
+
+// The vector span widths this processor runs: four, and eight where it has AVX2.
+std::vector<int> vector_widths() {
+    std::vector<int> widths{4};
+    if (platform::widest_raster_lanes() == 8) widths.push_back(8);
+    return widths;
+}
 
 // busy_screen with the alpha byte varying too, so a pixel a draw must leave alone is seen to stay whole.
 frame_buffer busy_screen_any_alpha() {
@@ -442,9 +449,9 @@ frame_buffer busy_screen_any_alpha() {
 
 }  // namespace
 
-TEST(raster_simd, four_pixel_spans_match_the_scalar_loop_bit_for_bit) {
+TEST(raster_simd, vector_spans_match_the_scalar_loop_bit_for_bit) {
     threads_as_before restore_threads;
-    simd_as_before restore_simd;
+    lanes_as_before restore_lanes;
     platform::set_raster_threads(1);
     static const test_picture busy(120, 90);
     const int ring_size = 64;
@@ -559,16 +566,21 @@ TEST(raster_simd, four_pixel_spans_match_the_scalar_loop_bit_for_bit) {
         SCOPED_TRACE(c.name);
         const platform::paint p = platform::make_paint(c.state);
         const double hx = c.pic.width / 2.0, hy = c.pic.height / 2.0;
-        frame_buffer want = busy_screen_any_alpha(), got = want;
-        platform::set_raster_simd(false);
+        frame_buffer want = busy_screen_any_alpha();
+        platform::set_raster_lanes(0);
         platform::raster_picture(want, c.pic, true, c.outside, c.x, c.y, hx, hy, p);
-        platform::set_raster_simd(true);
-        platform::raster_picture(got, c.pic, true, c.outside, c.x, c.y, hx, hy, p);
         if (c.state.blend != blend_mask || c.state.alpha > 0.5f) {
             EXPECT_TRUE(want.pixels != busy_screen_any_alpha().pixels) << "the draw should change the screen";
         }
-        for (std::size_t at = 0; at < want.pixels.size(); ++at)
-            ASSERT_EQ(got.pixels[at], want.pixels[at]) << "pixel " << at % 640 << ", " << at / 640;
+        for (const int width : vector_widths()) {
+            SCOPED_TRACE(::testing::Message() << width << " lanes");
+            frame_buffer got = busy_screen_any_alpha();
+            platform::set_raster_lanes(width);
+            ASSERT_EQ(platform::raster_lanes(), width);
+            platform::raster_picture(got, c.pic, true, c.outside, c.x, c.y, hx, hy, p);
+            for (std::size_t at = 0; at < want.pixels.size(); ++at)
+                ASSERT_EQ(got.pixels[at], want.pixels[at]) << "pixel " << at % 640 << ", " << at / 640;
+        }
     }
 }
 
@@ -681,7 +693,7 @@ TEST(raster_paint, alpha_table_is_the_product_rounded_half_up_and_its_sum_agrees
 
 TEST(raster_simd, spans_match_the_scalar_loop_at_every_alpha) {
     threads_as_before restore_threads;
-    simd_as_before restore_simd;
+    lanes_as_before restore_lanes;
     platform::set_raster_threads(1);
     static const test_picture busy(60, 40);
     for (const int blend : {blend_alpha, blend_light})
@@ -690,11 +702,14 @@ TEST(raster_simd, spans_match_the_scalar_loop_at_every_alpha) {
             SCOPED_TRACE(::testing::Message() << "blend " << blend << " alpha " << alpha);
             const platform::paint p =
                 platform::make_paint(draw_state{blend, 255, 220, 180, alpha, 21.0f, 1.5f, 1.5f});
-            frame_buffer want = busy_screen_any_alpha(), got = want;
-            platform::set_raster_simd(false);
+            frame_buffer want = busy_screen_any_alpha();
+            platform::set_raster_lanes(0);
             platform::raster_picture(want, busy.view(), true, 0, 200.5, 150.25, 30, 20, p);
-            platform::set_raster_simd(true);
-            platform::raster_picture(got, busy.view(), true, 0, 200.5, 150.25, 30, 20, p);
-            ASSERT_TRUE(got.pixels == want.pixels);
+            for (const int width : vector_widths()) {
+                frame_buffer got = busy_screen_any_alpha();
+                platform::set_raster_lanes(width);
+                platform::raster_picture(got, busy.view(), true, 0, 200.5, 150.25, 30, 20, p);
+                ASSERT_TRUE(got.pixels == want.pixels) << width << " lanes";
+            }
         }
 }

@@ -20,8 +20,18 @@ using namespace raster_detail;
 // such draws are dropped so the fixed-point stepping cannot overflow.
 constexpr double max_texels_per_pixel = 65536.0;
 
-// Whether bilinear spans take the four-lane loops; the scalar loop is the reference.
-bool simd_spans = true;
+// What the processor runs: the eight-lane spans where it has AVX2.
+int widest_lanes() {
+#if defined(SALTBURST_SIMD8)
+    static const int widest = simd8::has_avx2() ? 8 : 4;
+    return widest;
+#else
+    return 4;
+#endif
+}
+
+// How many pixels bilinear spans take at once: 0 for the scalar loop, the reference.
+int span_lanes = widest_lanes();
 
 // Fills pixels [lo, hi) of the row, u and v being the sample point at pixel lo. When Covered, pixels
 // whose sample the clear map shows can only be clear are passed over before sampling.
@@ -44,8 +54,18 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
     if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler> &&
                   (Blend == blend_alpha || Blend == blend_light || Blend == blend_mask)) {
         if (sample.stride < 32768 && sample.height < 32768) {
-            fill_span_simd4<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
-            return;
+#if defined(SALTBURST_SIMD8)
+            if constexpr (std::is_same_v<Draw, lanes8::span_draw>) {
+                lanes8::fill_span_lanes<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear,
+                                                                draw);
+                return;
+            }
+#endif
+            if constexpr (std::is_same_v<Draw, lanes4::span_draw>) {
+                lanes4::fill_span_lanes<Blend, Tinted, Covered>(row, lo, hi, u, v, du, dv, sample, p, clear,
+                                                                draw);
+                return;
+            }
         }
     }
     if constexpr (Covered) {
@@ -144,44 +164,55 @@ void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sam
             clear.pixels_per_position =
                 static_cast<std::uint64_t>(std::min(0x1p64 / most * (1 - 0x1p-30), 0x1p54));
     }
-    // The four-lane spans' shared setup, for their sampler only.
-    struct no_draw {};
-    const auto draw = [&] {
-        if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler>)
-            return simd4_draw(sample, p, to_fixed(m.du_dx), to_fixed(m.dv_dx));
-        else
-            return no_draw{};
-    }();
-    auto run = [&]<int Blend>() {
-        walk_rows(fb, m, p, [&](std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv) {
-            if (skip) {
-                if (tinted)
-                    fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
-                else
-                    fill_span<Blend, false, true>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
-            } else if (tinted) {
-                fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
-            } else {
-                fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
-            }
-        });
+    auto by_blend = [&](const auto &draw) {
+        auto run = [&]<int Blend>() {
+            walk_rows(
+                fb, m, p, [&](std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv) {
+                    if (skip) {
+                        if (tinted)
+                            fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
+                        else
+                            fill_span<Blend, false, true>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
+                    } else if (tinted) {
+                        fill_span<Blend, true, false>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
+                    } else {
+                        fill_span<Blend, false, false>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
+                    }
+                });
+        };
+        switch (p.blend) {
+            case blend_solid:
+                run.template operator()<blend_solid>();
+                break;
+            case blend_alpha:
+                run.template operator()<blend_alpha>();
+                break;
+            case blend_light:
+                run.template operator()<blend_light>();
+                break;
+            case blend_shade:
+                run.template operator()<blend_shade>();
+                break;
+            default:
+                run.template operator()<blend_mask>();
+                break;
+        }
     };
-    switch (p.blend) {
-        case blend_solid:
-            run.template operator()<blend_solid>();
-            break;
-        case blend_alpha:
-            run.template operator()<blend_alpha>();
-            break;
-        case blend_light:
-            run.template operator()<blend_light>();
-            break;
-        case blend_shade:
-            run.template operator()<blend_shade>();
-            break;
-        default:
-            run.template operator()<blend_mask>();
-            break;
+    // The vector spans' shared setup, for their sampler only, at the width asked for.
+    if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler>) {
+        const fixed du = to_fixed(m.du_dx), dv = to_fixed(m.dv_dx);
+#if defined(SALTBURST_SIMD8)
+        if (span_lanes == 8) {
+            const lanes8::span_draw draw(sample, p, du, dv);
+            by_blend(draw);
+            return;
+        }
+#endif
+        const lanes4::span_draw draw(sample, p, du, dv);
+        by_blend(draw);
+    } else {
+        struct no_draw {};
+        by_blend(no_draw{});
     }
 }
 
@@ -230,8 +261,9 @@ void alpha_table(std::array<std::uint8_t, 256> &table, double alpha) {
 
 }  // namespace
 
-void set_raster_simd(bool on) { simd_spans = on; }
-bool raster_simd() { return simd_spans; }
+void set_raster_lanes(int lanes) { span_lanes = lanes <= 0 ? 0 : lanes < 8 ? 4 : widest_lanes(); }
+int raster_lanes() { return span_lanes; }
+int widest_raster_lanes() { return widest_lanes(); }
 
 paint make_paint(const draw_state &state) {
     paint p;
@@ -351,7 +383,7 @@ void raster_picture(frame_buffer &fb, const texture_view &pic, bool filtered, st
                   cover->seen.size() != static_cast<std::size_t>(cover->stride) * (pic.height + 1)))
         cover = nullptr;
     if (filtered && p.transformed) {
-        if (simd_spans)
+        if (span_lanes > 0)
             fill(fb, m, p, simd4_bilinear_sampler{pic.pixels, pic.stride, pic.width, pic.height, outside},
                  cover);
         else

@@ -431,4 +431,21 @@ inline vec zip32_hi(vec a, vec b) {
 
 #endif
 
+// A group of pixels the spans take at once, whole groups loaded and stored, and the pairs of texels the
+// bilinear spans sample, laid out as the spans lay out their pixels (simd8.h has the same for eight).
+constexpr int group = 4;
+[[gnu::always_inline]] inline vec load_group(const std::uint32_t *p) { return load4(p); }
+[[gnu::always_inline]] inline void store_group(std::uint32_t *p, vec v) { store4(p, v); }
+// Pixel k's two texels at pairs[2k] and pairs[2k + 1]: pixels 0 and 1 in p01, 2 and 3 in p23.
+[[gnu::always_inline]] inline void split_pairs(const std::uint32_t *pairs, vec &p01, vec &p23) {
+    p01 = load4(pairs);
+    p23 = load4(pairs + 4);
+}
+// The same for the texels base[at[k]] and base[at[k] + 1].
+[[gnu::always_inline]] inline void gather_pairs(const std::uint32_t *base, const std::uint32_t *at, vec &p01,
+                                                vec &p23) {
+    p01 = low_halves(load2(base + at[0]), load2(base + at[1]));
+    p23 = low_halves(load2(base + at[2]), load2(base + at[3]));
+}
+
 }  // namespace platform::simd4
