@@ -51,6 +51,21 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
             return;
         }
     }
+    if constexpr (Blend == blend_alpha && std::is_same_v<Sampler, nearest_sampler>) {
+        // Unscaled and unturned (text, mostly): the texels of the row load straight into vector lanes.
+        if (du == fixed{1} << 32 && dv == 0 && span_lanes > 0 && p.alpha_by_sum) {
+            const std::uint32_t *src = sample.pixels + static_cast<std::ptrdiff_t>(v >> 32) * sample.stride +
+                                       static_cast<std::ptrdiff_t>(u >> 32);
+#if defined(SALTBURST_SIMD8)
+            const int done = span_lanes == 8 ? lanes8::fill_straight_lanes<Tinted>(row, lo, hi, src, p)
+                                             : lanes4::fill_straight_lanes<Tinted>(row, lo, hi, src, p);
+#else
+            const int done = lanes4::fill_straight_lanes<Tinted>(row, lo, hi, src, p);
+#endif
+            u += (done - lo) * du;
+            lo = done;
+        }
+    }
     if constexpr (std::is_same_v<Sampler, simd4_bilinear_sampler> &&
                   (Blend == blend_alpha || Blend == blend_light || Blend == blend_mask)) {
         if (sample.stride < 32768 && sample.height < 32768) {

@@ -209,3 +209,40 @@ void fill_span_lanes(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
     for (; px < hi; ++px, u += du, v += dv)
         fill_pixel<Blend, Tinted, Covered>(row[px], u, v, sample, p, clear);
 }
+
+// An unturned, unscaled alpha span sampled nearest, a group at a time: pixel k takes the texel src[k],
+// so the texels load straight from the picture's row; a group whose texels are all clear is left as it
+// was. The paint's alpha must have its sum (alpha_by_sum). Stops before the last pixels of the span,
+// fewer than a group, and returns the first pixel it left for the caller.
+template <bool Tinted>
+int fill_straight_lanes(std::uint32_t *row, int lo, int hi, const std::uint32_t *src, const paint &p) {
+    using namespace simd;
+    const vec opaque = splat32(0xFF000000u), alpha_lanes = widen_lo(opaque);
+    const vec tint = widen_lo(
+        splat32(std::uint32_t{p.tint_r[255]} << 16 | std::uint32_t{p.tint_g[255]} << 8 | p.tint_b[255]));
+    const vec alpha_k = splat32(static_cast<std::uint32_t>(p.alpha_k));
+    const vec alpha_bias = splat32(static_cast<std::uint32_t>(p.alpha_bias));
+    int px = lo;
+    for (; px + group <= hi; px += group, src += group) {
+        const vec texels = load_group(src);
+        const vec sa = shr32<24>(texels);
+        if (all32(eq32(sa, zero()))) continue;
+        // As the bilinear spans blend their samples: the alpha by its sum, the colour tinted and made
+        // opaque, and the pixel moved towards it by a + a / 128.
+        const vec a = shr32<15>(add32(mul32_small(sa, alpha_k), alpha_bias));
+        vec c01 = widen_lo(texels), c23 = widen_hi(texels);
+        if constexpr (Tinted) {
+            c01 = div255_lanes(mul16(c01, tint));
+            c23 = div255_lanes(mul16(c23, tint));
+        }
+        c01 = or_(c01, alpha_lanes);
+        c23 = or_(c23, alpha_lanes);
+        const vec w = add32(a, shr32<7>(a));
+        vec w01, w23;
+        spread_weights(narrow32(add32(w, w), w), w01, w23);
+        std::uint32_t *out = row + px;
+        const vec dst = load_group(out);
+        store_group(out, narrow(lerp_lanes(widen_lo(dst), c01, w01), lerp_lanes(widen_hi(dst), c23, w23)));
+    }
+    return px;
+}
