@@ -26,6 +26,7 @@
 #include "game.h"
 #include "platform/core/font.h"
 #include "platform/core/image.h"
+#include "platform/core/raster.h"
 #include "platform/core/raster_bands.h"
 #include "platform/core/sample_frame.h"
 #include "platform/core/vorbis.h"
@@ -329,15 +330,24 @@ void scaled_frame_section(int repeats) {
         "7. Heavy frame at a drawing scale: our rasterizer and SDL2's software renderer, same draws, same\n"
         "   size, in turns, one thread each (CPU); the start-up sample frame beside them");
     const int threads_as_set = platform::raster_threads();
+    // Where the spans take eight pixels at a time, the same draws with four beside them, in turns.
+    const int lanes = platform::raster_lanes();
+    std::printf("  bilinear spans %d pixels at a time (the widest here: %d)\n", lanes,
+                platform::widest_raster_lanes());
     std::map<double, double> ours_at, sdl_at;
     for (const double scale : {1.0, 2.0, 2.25, 3.0}) {
         const std::vector<platform::draw_record> log = heavy_frame_log(scale);
         platform::set_raster_threads(1);
         sdl_peer peer;
         const bool peer_open = peer.open(log);
-        std::vector<double> ours, sdl, whole, paired;
+        std::vector<double> ours, four, sdl, whole, paired;
         for (int i = 0; i < repeats; ++i) {
             ours.push_back(time_call([&] { platform::redraw(log); }).cpu);
+            if (lanes > 4) {
+                platform::set_raster_lanes(4);
+                four.push_back(time_call([&] { platform::redraw(log); }).cpu);
+                platform::set_raster_lanes(lanes);
+            }
             if (peer_open) {
                 sdl.push_back(time_call([&] { peer.draw(log); }).cpu);
                 paired.push_back(sdl.back() / ours.back());
@@ -356,6 +366,7 @@ void scaled_frame_section(int repeats) {
         std::printf("  at %g (%d x %d pixels):\n", scale, fb.width, fb.height);
         row("  whole heavy frame, one thread, CPU", tools::summarize(whole));
         row("  its draws by our rasterizer, one thread, CPU", tools::summarize(ours));
+        if (!four.empty()) row("  the same with four-pixel spans, CPU", tools::summarize(four));
         if (peer_open) {
             row("  the same by SDL2's software renderer, CPU", tools::summarize(sdl));
             std::printf("  %-46s %8.2f x ours (median of the pairs)\n", "  SDL2 / ours",
