@@ -107,8 +107,12 @@ template <int N>
 
 namespace platform::simd8 {
 
-// Whether this processor (and its system) runs AVX2 code.
-inline bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+// Whether this processor (and its system) runs AVX2 code. Safe from static initialisers too: the
+// processor is asked first, whether or not the runtime's own initialiser has run yet.
+inline bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
 
 }  // namespace platform::simd8
 
