@@ -8,7 +8,6 @@
 #include "command_line.h"
 #include "platform/sdl/sdl_backend.h"
 #include "replay/recorded_play.h"
-#include "shell/shell.h"
 
 // A build tree's executable reads the sounds of the checkout it was built from; the path is relative
 // to the executable's folder, and an installed copy finds its own data folder before it.
@@ -37,10 +36,6 @@ int main(int argc, char **argv) {
     }
     platform::install_sdl_backend();
     // A session that ends (log-off, shut-down) leaves no time to come back to the frame loop: the game
-    // ends in its orderly way from where it stands.
-    platform::when_session_ends([] {
-        shutdown();
-        end_program();
-    });
-    return replay::recorded_game_main();
+    // in progress is kept, and the program ends in its orderly way from where it stands.
+    return replay::recorded_game_main({}, platform::when_session_ends);
 }

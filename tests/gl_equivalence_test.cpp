@@ -1,12 +1,16 @@
 // The GL renderer against the software rasterizer: the same scenes drawn by both in a hidden GL window,
 // compared pixel by pixel; and how the desktop chooses between them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "harness.h"
@@ -527,6 +531,64 @@ TEST(gl_choice, a_gl_that_draws_on_the_cpu_is_known_by_its_name) {
     for (auto [name, on_cpu] : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(platform::sdl::software_gl(name), on_cpu);
+    }
+}
+
+TEST(gl_choice, the_way_of_drawing_comes_back_from_the_child_exactly_or_not_at_all) {
+    using kind = platform::sdl::drawing_way::gl_kind;
+    const platform::sdl::drawing_way ways[] = {
+        {kind::none, true, 1.625, "no GLX visual"},
+        {kind::gpu, false, 1, ""},
+        {kind::cpu, true, 2.1, "saltburst: GL here is llvmpipe: drawing in software at 2.1\n"},
+        {kind::cpu, false, 4.5, "saltburst: GL here is softpipe: drawing with GL at 4.5\n"},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.said);
+        const auto back = platform::sdl::way_from_text(platform::sdl::way_as_text(way));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->gl, way.gl);
+        EXPECT_EQ(back->software, way.software);
+        EXPECT_EQ(back->software_scale, way.software_scale);  // exactly: the scale sizes every picture
+        EXPECT_EQ(back->said, way.said);
+    }
+    for (const char *text :
+         {"", "way 0 1 0x1p+0", "way 3 1 0x1p+0\n", "way 0 2 0x1p+0\n", "way 0 1 0x1p-1\n",
+          "way 0 1 0x1p+4\n", "way 0 1 nan\n", "way 0 1 0x1p+0 more\n", "Segmentation fault\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(platform::sdl::way_from_text(text).has_value());
+    }
+}
+
+TEST(gl_choice, a_child_that_answers_is_heard_and_one_that_dies_or_hangs_is_not) {
+    using namespace std::chrono_literals;
+    const std::string long_answer(300000, 'x');  // more than a pipe holds: read while it is written
+    struct {
+        const char *what;
+        std::function<std::string()> work;
+        std::optional<std::string> answer;
+    } cases[] = {
+        {"answers", [] { return std::string("way 1 0 0x1p+0\n"); }, "way 1 0 0x1p+0\n"},
+        {"answers at length", [&] { return long_answer; }, long_answer},
+        {"answers nothing", [] { return std::string(); }, ""},
+        {"dies of a signal",
+         []() -> std::string {
+             std::raise(SIGKILL);
+             return "late";
+         },
+         std::nullopt},
+        {"exits with a failure", []() -> std::string { _exit(3); }, std::nullopt},
+        {"throws", []() -> std::string { throw std::runtime_error("no"); }, std::nullopt},
+        {"hangs",
+         []() -> std::string {
+             for (;;) pause();
+         },
+         std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(platform::sdl::answer_apart(c.work, 2s), c.answer);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "a hung child is ended at the limit";
     }
 }
 

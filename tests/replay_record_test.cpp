@@ -43,6 +43,15 @@ class session {
         }
         return going;
     }
+    // The system's session ends in the middle of the next frame.
+    void session_ends() {
+        recorder_.session_ends();
+        if (std::optional<replay::recording> r = recorder_.take_finished()) {
+            games.push_back(std::move(*r));
+            states.push_back(std::move(lines_));
+            lines_.clear();
+        }
+    }
     bool frames(int n) {
         for (int i = 0; i < n; ++i)
             if (!frame()) return false;
@@ -214,6 +223,48 @@ TEST(replay_recording, every_way_a_game_ends_ends_its_recording) {
         const std::optional<replay::verdict> v = replay::verify(r, why);
         ASSERT_TRUE(v) << why;
         EXPECT_EQ(v->line(), "ok " + std::to_string(r.score) + " " + std::to_string(r.frames));
+    }
+}
+
+TEST(replay_recording, a_session_ending_mid_game_keeps_the_game_as_far_as_its_last_check) {
+    struct {
+        const char *what;
+        int frames;                      // played in the game before the session ends
+        std::optional<int> kept_frames;  // of the recording kept
+    } cases[] = {
+        {"under a check's length: nothing proved, nothing kept", 45, std::nullopt},
+        {"just after a check", 241, 240},
+        {"well past a check, with input taken in since", 350, 300},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        session s;
+        s.click_row(2);
+        s.click_row(0);
+        const int start = platform::tape_frame();
+        play_a_while(s, c.frames - 1, 7);
+        // A click between frames and one with the next picture, neither of which the kept game saw.
+        s.now({kind::mouse_button, mouse_left, -1});
+        s.send({kind::key, key_space, -1});
+        s.frames(1);
+        ASSERT_EQ(platform::tape_frame() - start, c.frames);
+        s.session_ends();
+        if (!c.kept_frames) {
+            EXPECT_TRUE(s.games.empty());
+            continue;
+        }
+        ASSERT_EQ(s.games.size(), 1u);
+        const replay::read_result file = replay::decode(replay::encode(s.games[0]));
+        ASSERT_TRUE(file.replay) << file.error;
+        const replay::recording &r = *file.replay;
+        EXPECT_EQ(r.end, replay::game_end::closed);
+        EXPECT_EQ(r.frames, *c.kept_frames);
+        replay::verdict v;
+        const state_lines back = play_back(r, &v);
+        EXPECT_EQ(v.line(), "ok " + std::to_string(r.score) + " " + std::to_string(r.frames));
+        // Frame for frame the game as it was played, up to the check.
+        ASSERT_EQ(back.size(), static_cast<std::size_t>(r.frames));
+        for (std::size_t f = 0; f < back.size(); ++f) ASSERT_EQ(back[f], s.states[0][f]) << "frame " << f + 1;
     }
 }
 

@@ -1,11 +1,14 @@
 // The desktop window in a real display: Alt+Enter and F11 switch between full screen and a window of
-// twice the picture's size where it fits, and a click lands on the picture pixel under it at each size.
+// twice the picture's size where it fits, a click lands on the picture pixel under it at each size, and
+// a game that draws in software has never loaded the GL.
 // Run under a virtual display (CTest starts it in Xvfb); skipped where there is no display.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <string_view>
 
 #include "platform/core/core.h"
@@ -70,7 +73,40 @@ bool frames_until(SDL_Window *w, size wanted) {
     return false;
 }
 
+// Whether a file whose path holds `part` is mapped into this process (a library loaded).
+bool mapped(std::string_view part) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
+
+TEST(sdl_window, a_game_that_draws_in_software_has_never_loaded_the_gl) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (run under xvfb-run)";
+    const char *gl_parts[] = {"libGLX_mesa", "_dri.so", "libLLVM", "libgallium"};
+    for (const char *part : gl_parts)
+        if (mapped(part)) GTEST_SKIP() << "this process has loaded the GL already (" << part << ")";
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    unsetenv("SALTBURST_RENDERER");
+    unsetenv("SALTBURST_SCALE");
+    platform::reset_core();
+    platform::install_sdl_backend();
+    set_window_title("Saltburst");
+    ::testing::internal::CaptureStderr();
+    open_display(640, 480, 32, 60, 2);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (said.find("drawing in software") == std::string::npos) {
+        platform::install_backend(nullptr);
+        GTEST_SKIP() << "this display's GL draws at least as well as the software renderer: " << said;
+    }
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    present_frame();
+    for (const char *part : gl_parts) EXPECT_FALSE(mapped(part)) << part;
+    EXPECT_NE(game_window(), nullptr);
+    platform::install_backend(nullptr);
+}
 
 TEST(sdl_window, alt_enter_and_f11_switch_to_a_window_and_back_and_clicks_follow) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display (run under xvfb-run)";

@@ -56,10 +56,7 @@ void create_images() {
 int load_assets() {
     game_font = load_image_font("fonts\\booteroo.ttf", 28, 4);
     set_image_font(game_font);
-    background_image = load_image("graphx\\sbst_bg1.png");
-    menu_image = load_image("graphx\\sbst_menu.png");
     const image sheet = load_image("graphx\\sbst_sf1.png");
-    mid_handle_image(menu_image);
 
     // The sheet lands pixel for pixel on the black back buffer, and each picture is grabbed from it.
     clear_screen();
@@ -91,6 +88,12 @@ int load_assets() {
     snd_bonus = load_sound("data\\getbonus.ogg", 0);
     snd_marooned = load_sound("data\\marooned.ogg", 0);
     return 0;
+}
+
+void load_backdrops() {
+    background_image = load_image("graphx\\sbst_bg1.png");
+    menu_image = load_image("graphx\\sbst_menu.png");
+    mid_handle_image(menu_image);
 }
 
 void reset_assets_globals() {

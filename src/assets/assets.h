@@ -41,7 +41,11 @@ extern std::int32_t sfx_step;
 // Creates the blank images the sprite sheet is cut into (and the pause's copy of the screen), each of
 // the size of its cut.
 void create_images();
+// Loads the font, cuts the sprite sheet into the images above and loads the sound effects.
 int load_assets();
+// Loads the backdrop and the menu's panel. They come after the splash's logo is let go, so that at a
+// large drawing scale (each is tens of megabytes there) the three are never held at once.
+void load_backdrops();
 int play_sfx(sound snd);
 int play_music(int track);
 

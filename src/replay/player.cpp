@@ -42,6 +42,7 @@ std::unique_ptr<player> player::start(const recording &r, bool state_only, std::
         platform::assume_sounds(
             std::set<std::string>(snap->unplayable_sounds.begin(), snap->unplayable_sounds.end()));
     startup_before_splash();
+    load_backdrops();  // the splash, which loads them, is not played
     if (state_only) platform::draw_nothing();
     apply_snapshot(*snap, p->printer_);
     platform::keep_audio_trail(true);

@@ -18,8 +18,20 @@ bool game_recorder::frame_done(bool going) {
     return r.has_value();
 }
 
-int recorded_game_main(const std::function<void()> &kept) {
+void game_recorder::session_ends() {
+    recorder_.session_ends();
+    if (const std::optional<recording> r = recorder_.take_finished()) keep_recording(*r);
+}
+
+int recorded_game_main(const std::function<void()> &kept,
+                       const std::function<void(std::function<void()>)> &when_session_ends) {
     game_recorder recorder;
+    if (when_session_ends)
+        when_session_ends([&recorder] {
+            recorder.session_ends();
+            shutdown();
+            end_program();
+        });
     startup();
     recorder.loop_begins();
     for (bool going = true; going;) {

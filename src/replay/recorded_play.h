@@ -16,14 +16,19 @@ class game_recorder {
     void loop_begins() { recorder_.loop_begins(); }
     // True when a game ended with this frame and its recording was kept.
     bool frame_done(bool going);
+    // The session ends in the middle of a frame: the game in progress is kept as far as it is proved.
+    void session_ends();
 
   private:
     recorder recorder_;
 };
 
 // The game's main routine (start-up, the frame loop, shutdown, end_program) with every game recorded;
-// `kept` is told of each recording kept.
-int recorded_game_main(const std::function<void()> &kept = {});
+// `kept` is told of each recording kept. `when_session_ends`, where given, is handed what to do when the
+// system's session ends (log-off, shut-down) in the middle of a frame: keep the game in progress, then
+// shut down and end the program from where the game stands.
+int recorded_game_main(const std::function<void()> &kept = {},
+                       const std::function<void(std::function<void()>)> &when_session_ends = {});
 
 // Shows the recording in the file on the installed backend until it ends or the viewer leaves, then
 // ends the program. A file that cannot be played is refused on standard error: exit code 2.

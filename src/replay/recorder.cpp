@@ -42,12 +42,30 @@ void recorder::frame_done(bool going) {
               : exit_cause == exit_quit_row ? game_end::quit
                                             : game_end::closed;
     const int frame = platform::tape_frame();
-    if (frame % check_interval == 0 || how)
+    if (frame % check_interval == 0 || how) {
         current_.checks.push_back(state_hash(printer_.line(frame, true, audio_)));
-    else
+        checked_frame_ = frame;
+        checked_score_ = players[current_.mini_game].score;
+    } else
         printer_.note(audio_);
     if (how) end(*how);
     last_state_ = game_state;
+}
+
+void recorder::session_ends() {
+    if (!on_) return;
+    std::vector<platform::taped_event> events = platform::stop_taping();
+    on_ = false;
+    if (checked_frame_ == 0) return;
+    // What the game took in up to the check: with that frame's picture, but not after its pass ended.
+    std::erase_if(events, [&](const platform::taped_event &e) {
+        return e.frame > checked_frame_ || (e.frame == checked_frame_ && e.between_frames);
+    });
+    current_.frames = checked_frame_;
+    current_.events = std::move(events);
+    current_.score = checked_score_;
+    current_.end = game_end::closed;
+    finished_ = std::move(current_);
 }
 
 std::optional<recording> recorder::take_finished() { return std::exchange(finished_, std::nullopt); }
@@ -59,12 +77,14 @@ void recorder::begin() {
     current_.date = now_seconds();
     current_.pointer_bounded = platform::active_backend().bounds_pointer();
     current_.snapshot = encode_snapshot(take_snapshot(printer_));
+    checked_frame_ = 0;
+    checked_score_ = 0;
     platform::start_taping();
     on_ = true;
 }
 
 void recorder::end(game_end how) {
-    current_.frames = platform::tape_frame();
+    current_.frames = checked_frame_;
     current_.events = platform::stop_taping();
     current_.score = players[current_.mini_game].score;
     current_.end = how;

@@ -26,6 +26,11 @@ class recorder {
     // goes back to the title menu, or ends the loop.
     void frame_done(bool going);
 
+    // The session is ending (log-off, shut-down) in the middle of a frame, with no time to come back to
+    // the frame loop: the game in progress ends as it stood at its last check value, the frames since
+    // being ones that nothing would prove. A game not yet a check long is let go.
+    void session_ends();
+
     bool in_game() const { return on_; }
     // The recording of the game that ended last, once.
     std::optional<recording> take_finished();
@@ -39,6 +44,8 @@ class recorder {
     screen last_state_ = screen::start_up;
     bool on_ = false;
     recording current_;
+    int checked_frame_ = 0;           // the frame of the game's last check value so far
+    std::int32_t checked_score_ = 0;  // and the score then
     std::optional<recording> finished_;
 };
 

@@ -46,6 +46,7 @@ bool splash_frame() {
 void splash_end() {
     free_image(logo);  // never drawn again
     logo = {};
+    load_backdrops();
     delay(500);
     flush_keys();
     flush_mouse();

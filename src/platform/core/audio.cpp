@@ -2,6 +2,7 @@
 // device's thread pulls. Effects are decoded once into memory; looping music streams from its file.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,10 +20,26 @@ struct sound_data {
     std::string name;  // as the game named it, for the log
     std::string host_path;
     bool looping = false;
-    bool playable = false;      // false for a missing or undecodable file: it plays silence
-    bool assumed = false;       // neither read nor decoded: playable or not as assume_sounds says
-    std::vector<float> frames;  // a sound kept in memory: interleaved stereo at mix_rate
+    bool playable = false;  // false for a missing or undecodable file: it plays silence
+    bool assumed = false;   // neither read nor decoded: playable or not as assume_sounds says
+    // A sound kept in memory, at mix_rate: interleaved stereo, or one sample a frame for both channels
+    // when `mono` (a sound whose two channels are the same is kept once).
+    std::vector<float> frames;
+    bool mono = false;
+    std::size_t frame_count() const { return mono ? frames.size() : frames.size() / 2; }
 };
+
+// Keeps a stereo sound whose two channels are equal in every frame as one channel: half the memory,
+// and the very same mix.
+void keep_once_if_mono(sound_data &snd) {
+    const std::vector<float> &f = snd.frames;
+    for (std::size_t i = 0; i + 1 < f.size(); i += 2)
+        if (std::memcmp(&f[i], &f[i + 1], sizeof(float)) != 0) return;  // bit for bit, the sign of zero too
+    std::vector<float> once(f.size() / 2);
+    for (std::size_t i = 0; i < once.size(); ++i) once[i] = f[2 * i];
+    snd.frames = std::move(once);
+    snd.mono = true;
+}
 
 struct proved_track {
     file_identity file;
@@ -185,11 +202,19 @@ bool mix_voice(voice &v, float volume, float *out, int frames, std::vector<float
         for (int i = 0; i < 2 * got; ++i) out[i] += scratch[i] * volume;
         return got < frames;
     }
-    const std::vector<float> &all = v.snd->frames;
-    const std::size_t total = all.size() / 2;
+    const std::size_t total = v.snd->frame_count();
     const std::size_t count = std::min(static_cast<std::size_t>(frames), total - v.position);
-    const float *from = all.data() + 2 * v.position;
-    for (std::size_t i = 0; i < 2 * count; ++i) out[i] += from[i] * volume;
+    if (v.snd->mono) {
+        const float *from = v.snd->frames.data() + v.position;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float sample = from[i] * volume;
+            out[2 * i] += sample;
+            out[2 * i + 1] += sample;
+        }
+    } else {
+        const float *from = v.snd->frames.data() + 2 * v.position;
+        for (std::size_t i = 0; i < 2 * count; ++i) out[i] += from[i] * volume;
+    }
     v.position += count;
     return v.position >= total;
 }
@@ -432,6 +457,7 @@ sound load_sound(std::string_view path, int flags) {
     } else {
         data->frames = platform::decode_whole(data->host_path, platform::mix_rate);
         data->playable = !data->frames.empty();
+        platform::keep_once_if_mono(*data);
     }
     const std::int32_t id = m.next_sound++;
     m.sounds.emplace(id, std::move(data));

@@ -34,6 +34,9 @@ std::optional<file_identity> identify_file(const std::string &host_path);
 // value are left as the memory holds them.
 void *zeroed_block(std::size_t bytes);
 void free_zeroed_block(void *block, std::size_t bytes) noexcept;
+// Whether a texel buffer of `count` texels can be had now (a buffer that cannot is not made: the
+// allocator ends the program or throws).
+bool can_hold_texels(std::size_t count) noexcept;
 template <class T>
 struct zero_pages {
     using value_type = T;

@@ -2,6 +2,7 @@
 // and each frame's coverage kept beside its texels.
 #include "platform/core/image.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -66,22 +67,30 @@ void remove_image(std::int32_t id) {
 
 void reset_images() { images().clear(); }
 
-void *zeroed_block(std::size_t bytes) {
+namespace {
+
+// The block, or null when the system cannot give it.
+void *try_zeroed_block(std::size_t bytes) noexcept {
     if (bytes == 0) bytes = 1;
 #if defined(__EMSCRIPTEN__)
-    void *p = std::calloc(1, bytes);
+    return std::calloc(1, bytes);
 #elif defined(_WIN32)
     // Large blocks straight from the system: its pages are zero and untouched until written.
-    void *p = bytes < (std::size_t{1} << 20)
-                  ? std::calloc(1, bytes)
-                  : ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    return bytes < (std::size_t{1} << 20)
+               ? std::calloc(1, bytes)
+               : ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 #else
     // Large blocks straight from the system: its pages are zero and untouched until written.
-    void *p = bytes < (std::size_t{1} << 20)
-                  ? std::calloc(1, bytes)
-                  : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) p = nullptr;
+    if (bytes < (std::size_t{1} << 20)) return std::calloc(1, bytes);
+    void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
 #endif
+}
+
+}  // namespace
+
+void *zeroed_block(std::size_t bytes) {
+    void *p = try_zeroed_block(bytes);
     if (!p) {
 #if defined(__cpp_exceptions)
         throw std::bad_alloc();
@@ -90,6 +99,13 @@ void *zeroed_block(std::size_t bytes) {
 #endif
     }
     return p;
+}
+
+bool can_hold_texels(std::size_t count) noexcept {
+    if (count > SIZE_MAX / sizeof(std::uint32_t)) return false;
+    void *p = try_zeroed_block(count * sizeof(std::uint32_t));
+    free_zeroed_block(p, count * sizeof(std::uint32_t));
+    return p != nullptr;
 }
 
 void free_zeroed_block(void *block, [[maybe_unused]] std::size_t bytes) noexcept {

@@ -6,11 +6,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "platform/core/host_files.h"
 
@@ -84,6 +84,8 @@ bool read_header(reader &r, png_uint_32 &width, png_uint_32 &height) {
     if (png_get_valid(r.png, r.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r.png);
     if (depth == 16) png_set_strip_16(r.png);
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+    // Blue, green, red, alpha in memory: on a little-endian machine the texel 0xAARRGGBB itself.
+    png_set_bgr(r.png);
     png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
@@ -149,27 +151,31 @@ bool decode_png(std::span<const unsigned char> bytes, decoded_png &out, std::str
         error = r.error.empty() ? "damaged file" : r.error;
         return false;
     }
-    // The rows are not cleared first: a damaged file that claims a huge picture and then runs out of data
-    // touches only the rows it reached, not the memory its header asked for.
-    std::unique_ptr<unsigned char[]> rgba(
-        new (std::nothrow) unsigned char[static_cast<std::size_t>(width) * height * 4]);
-    if (!rgba) {
+    // Decoded straight into the texels, which are not cleared first: a damaged file that claims a huge
+    // picture and then runs out of data touches only the rows it reached, not the memory its header
+    // asked for.
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (!can_hold_texels(count)) {
         error = "too large to hold in memory";
         return false;
     }
+    out.pixels.resize(count);
     std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgba.get() + static_cast<std::size_t>(y) * width * 4;
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(out.pixels.data() + static_cast<std::size_t>(y) * width);
     if (!read_rows(r, rows.data())) {
+        out = decoded_png{};
         error = r.error.empty() ? "damaged file" : r.error;
         return false;
     }
-    out.pixels.resize(static_cast<std::size_t>(width) * height);
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
-    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-        const unsigned char *p = &rgba[i * 4];
-        out.pixels[i] =
-            (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::uint32_t &texel : out.pixels) {
+            const auto *p = reinterpret_cast<const unsigned char *>(&texel);
+            texel =
+                (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+        }
     }
     return true;
 }

@@ -27,6 +27,7 @@
 #include "platform/core/core.h"
 #include "platform/core/file_place.h"
 #include "platform/core/host_files.h"
+#include "platform/core/raster_bands.h"
 #include "platform/core/renderer.h"
 #include "platform/sdl/sdl_choice.h"
 #include "platform/sdl/sdl_gl.h"
@@ -149,7 +150,6 @@ class sdl_backend final : public backend {
     }
 
     bool open_display(int width, int height, bool fullscreen) override;
-    bool software_draws_cheaper(const std::string &gl_name, double scale, bool exact, int w, int h);
     void present(const frame_buffer &frame) override;
     bool window_inactive() override;
     // Takes no events in: the game asks after its Escape test, so a key taken in here would reach the
@@ -204,60 +204,173 @@ class sdl_backend final : public backend {
     bool ending_ = false;  // an end signal came: the game ends as on a close request, even while inactive
 };
 
+// Where the game's window goes on the first display and how large it is, and the drawing scale it asks
+// for. Full screen is a borderless window covering the whole desktop, also asked to be full-screen: a
+// window manager makes it so, and an X server without one still maps it over the whole screen (a plain
+// full-screen request alone is not honoured there and leaves a small window).
+struct window_plan {
+    int x = 0, y = 0, w = 0, h = 0;
+    Uint32 flags = 0;
+    bool sixty_hertz = false;
+    // The letterbox's pixels per logical pixel, unless SALTBURST_SCALE says another (`forced`). It is set
+    // before the game makes any picture, and kept for the run: a window made smaller later shows the same
+    // picture shrunk.
+    double scale = 1;
+    bool forced = false;
+};
+
+std::optional<window_plan> plan_window(int width, int height, bool fullscreen, bool say) {
+    SDL_DisplayMode desktop{};
+    SDL_Rect bounds{0, 0, width, height};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0)
+        return std::nullopt;
+    window_plan plan;
+    plan.flags = fullscreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
+    plan.x = fullscreen ? bounds.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    plan.y = fullscreen ? bounds.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    plan.w = fullscreen ? bounds.w : width;
+    plan.h = fullscreen ? bounds.h : height;
+    plan.sixty_hertz = desktop.refresh_rate >= 59 && desktop.refresh_rate <= 61;
+    const double window_scale = sdl::letterbox_scale(plan.w, plan.h);
+    const std::optional<double> forced = sdl::forced_scale(window_scale, say);
+    plan.scale = forced.value_or(window_scale);
+    plan.forced = forced.has_value();
+    return plan;
+}
+
+// A hidden window of the plan's with a GL 3.3 context and the GL renderer in it, made active; no
+// presenter, with the reason in `error`, where there is none.
+struct gl_window {
+    std::unique_ptr<SDL_Window, window_deleter> window;
+    std::unique_ptr<sdl::presenter> presenter;
+    std::string error;
+};
+gl_window open_gl_window(const std::string &title, const window_plan &plan) {
+    gl_window gl;
+    sdl::request_gl_context();
+    gl.window.reset(SDL_CreateWindow(title.c_str(), plan.x, plan.y, plan.w, plan.h,
+                                     plan.flags | SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
+    if (gl.window)
+        gl.presenter = sdl::make_gl_presenter(gl.window.get(), plan.sixty_hertz, gl.error);
+    else
+        gl.error = SDL_GetError();
+    if (!gl.presenter) gl.window.reset();  // a window made for GL may not suit the other presenters
+    return gl;
+}
+
+// On a GL that draws on the CPU (llvmpipe in a virtual machine or a virtual display), GL may cost the
+// whole process more than the software rasterizer with the picture shown without GL: the sample frame is
+// drawn and shown both ways, and the way that keeps 60 frames a second with the least CPU is taken (the
+// faster one when neither does). Leaves the renderer of the way taken active, at its scale.
+sdl::drawing_way measure_ways(sdl::presenter &gl_presenter, const std::string &gl_name,
+                              const window_plan &plan) {
+    renderer &gl = active_renderer();
+    const sdl::frame_cost with_gl = sdl::measure_sample(
+        plan.scale,
+        [&] {
+            gl_presenter.prepare(back_buffer());
+            if (!gl_presenter.synced()) gl_presenter.swap();  // a synced swap would wait for the display
+        },
+        8);
+    const sdl::scaled_cost soft = sdl::software_fit(plan.scale, plan.forced, plan.w, plan.h);
+    sdl::drawing_way way;
+    way.gl = sdl::drawing_way::gl_kind::cpu;
+    way.software = soft.cost.holds();
+    if (soft.cost.holds() == with_gl.holds())
+        way.software =
+            soft.cost.holds() ? soft.cost.cpu_ms <= with_gl.cpu_ms : soft.cost.wall_ms <= with_gl.wall_ms;
+    way.software_scale = soft.scale;
+    way.said = sdl::choice_line(gl_name, way.software, soft, plan.scale, with_gl);
+    if (!way.software) {
+        use_renderer(&gl);
+        set_draw_scale(plan.scale);
+    }
+    return way;
+}
+
+// The child's side of the start-up: how the game is to draw in a window planned as the game's will be.
+// Where it may choose, the GL is looked at, and one that draws on the CPU is measured against the
+// software rasterizer; the rasterizer's scale is measured wherever it may draw. Empty when there is no
+// display.
+std::string find_drawing_way(const std::string &title, int width, int height, bool fullscreen,
+                             sdl::renderer_wish wish) {
+    const subsystem video(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    std::optional<window_plan> plan;
+    if (video) plan = plan_window(width, height, fullscreen, false);
+    if (!plan) return "";
+    set_draw_scale(plan->scale);
+    sdl::drawing_way way;
+    if (wish == sdl::renderer_wish::choose) {
+        const gl_window gl = open_gl_window(title, *plan);
+        if (!gl.presenter) {
+            way.said = gl.error;
+        } else if (const std::string name = sdl::current_gl_name(); !sdl::software_gl(name)) {
+            way.gl = sdl::drawing_way::gl_kind::gpu;
+            way.software = false;
+        } else {
+            way = measure_ways(*gl.presenter, name, *plan);
+        }
+    }
+    if (way.software)
+        way.software_scale =
+            plan->forced ? plan->scale : sdl::software_fit(plan->scale, false, plan->w, plan->h).scale;
+    return sdl::way_as_text(way);
+}
+
 bool sdl_backend::open_display(int width, int height, bool fullscreen) {
+#if defined(__GLIBC__)
+    // Every block of a megabyte or more straight from the system and back to it when freed: the pictures
+    // and buffers the game lets go of (a picture file's copy while it is cut, a decoded sound's growth)
+    // leave no holes in the heap that the process would go on holding.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     // One close request is one event: the window's own close, not also a quit for the last window.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, visible_video_drivers().c_str());
     sdl::name_the_windows();
+
+    // How to draw is found in a child process, before this one opens its display: a game that then draws
+    // in software never loads the GL's libraries, nor keeps the memory its measuring took. Where no child
+    // answers, the same is found here.
+    const sdl::renderer_wish wish = sdl::wished_renderer();
+    std::optional<sdl::drawing_way> way;
+    if (wish != sdl::renderer_wish::gl)
+        if (const auto answer =
+                sdl::answer_apart([&] { return find_drawing_way(title_, width, height, fullscreen, wish); },
+                                  std::chrono::seconds(20)))
+            way = sdl::way_from_text(*answer);
+
     video_ = subsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (!video_) no_display();
-
-    SDL_DisplayMode desktop{};
-    SDL_Rect bounds{0, 0, width, height};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0 || SDL_GetDisplayBounds(0, &bounds) != 0) no_display();
-
-    // Full screen is a borderless window covering the whole desktop, also asked to be full-screen:
-    // a window manager makes it so, and an X server without one still maps it over the whole screen
-    // (a plain full-screen request alone is not honoured there and leaves a small window).
+    const std::optional<window_plan> plan = plan_window(width, height, fullscreen, true);
+    if (!plan) no_display();
     full_screen_ = fullscreen;
-    const Uint32 flags =
-        fullscreen ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    const int x = fullscreen ? bounds.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    const int y = fullscreen ? bounds.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    const int w = fullscreen ? bounds.w : width;
-    const int h = fullscreen ? bounds.h : height;
-    const bool sixty_hertz = desktop.refresh_rate >= 59 && desktop.refresh_rate <= 61;
-    std::string error;
-
-    // The drawing scale the window asks for (the letterbox's pixels per logical pixel), unless
-    // SALTBURST_SCALE says another. It is set before the game makes any picture, and kept for the run:
-    // a window made smaller later shows the same picture shrunk.
-    const double window_scale = sdl::letterbox_scale(w, h);
-    const std::optional<double> forced = sdl::forced_scale(window_scale);
-    const double scale = forced.value_or(window_scale);
-    set_draw_scale(scale);
+    set_draw_scale(plan->scale);
 
     // GL where OpenGL 3.3 can be had, at that scale; else the software rasterizer, shown through the
     // window's own surface.
-    const sdl::renderer_wish wish = sdl::wished_renderer();
     bool in_software = wish == sdl::renderer_wish::software;
+    if (way) {
+        if (way->gl == sdl::drawing_way::gl_kind::none && !in_software)
+            std::fprintf(stderr, "saltburst: no OpenGL 3.3 (%s); drawing in software\n", way->said.c_str());
+        else if (way->gl == sdl::drawing_way::gl_kind::cpu)
+            std::fputs(way->said.c_str(), stderr);
+        in_software = way->software;
+        if (in_software) software_scale_ = way->software_scale;
+    }
     if (!in_software) {
-        sdl::request_gl_context();
-        window_.reset(
-            SDL_CreateWindow(title_.c_str(), x, y, w, h, flags | SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
-        if (window_)
-            presenter_ = sdl::make_gl_presenter(window_.get(), sixty_hertz, error);
-        else
-            error = SDL_GetError();
+        gl_window gl = open_gl_window(title_, *plan);
+        window_ = std::move(gl.window);
+        presenter_ = std::move(gl.presenter);
         if (!presenter_) {
-            std::fprintf(stderr, "saltburst: no OpenGL 3.3 (%s); drawing in software\n", error.c_str());
-            // A fresh window: one made for GL may not suit the other presenters.
-            window_.reset();
-            error.clear();
+            std::fprintf(stderr, "saltburst: no OpenGL 3.3 (%s); drawing in software\n", gl.error.c_str());
             in_software = true;
         } else if (const std::string gl_name = sdl::current_gl_name();
-                   wish == sdl::renderer_wish::choose && sdl::software_gl(gl_name)) {
-            in_software = software_draws_cheaper(gl_name, scale, forced.has_value(), w, h);
+                   !way && wish == sdl::renderer_wish::choose && sdl::software_gl(gl_name)) {
+            const sdl::drawing_way here = measure_ways(*presenter_, gl_name, *plan);
+            std::fputs(here.said.c_str(), stderr);
+            in_software = here.software;
+            software_scale_ = here.software_scale;
             if (in_software) {
                 presenter_.reset();
                 window_.reset();
@@ -268,16 +381,24 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
             }
         }
     }
-    if (in_software && !forced) {
+    if (in_software && !plan->forced) {
         // As large a scale as the software rasterizer draws within the frame's time (the one measured
         // against GL, when it was).
-        if (!software_scale_) software_scale_ = sdl::software_fit(scale, false, w, h).scale;
+        if (!software_scale_) software_scale_ = sdl::software_fit(plan->scale, false, plan->w, plan->h).scale;
         set_draw_scale(*software_scale_);
     }
-    if (!window_) window_.reset(SDL_CreateWindow(title_.c_str(), x, y, w, h, flags | SDL_WINDOW_HIDDEN));
+    if (in_software) {
+        use_renderer(nullptr);
+        // One drawing thread, as measured: a second shortens the frame but costs the process more CPU.
+        if (!plan->forced || (way && way->gl == sdl::drawing_way::gl_kind::cpu)) set_raster_threads(1);
+    }
+    if (!window_)
+        window_.reset(SDL_CreateWindow(title_.c_str(), plan->x, plan->y, plan->w, plan->h,
+                                       plan->flags | SDL_WINDOW_HIDDEN));
     if (!window_) no_display();
+    std::string error;
     if (!presenter_) presenter_ = sdl::make_surface_presenter(window_.get(), error);
-    if (!presenter_) presenter_ = sdl::make_texture_presenter(window_.get(), sixty_hertz, error);
+    if (!presenter_) presenter_ = sdl::make_texture_presenter(window_.get(), plan->sixty_hertz, error);
     if (!presenter_) {
         SDL_SetError("%s", error.c_str());
         no_display();
@@ -292,34 +413,6 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
     audio_.open();
     pump();
     return true;
-}
-
-// On a GL that draws on the CPU (llvmpipe in a virtual machine or a virtual display), GL may cost the
-// whole process more than the software rasterizer with the picture shown without GL: the sample frame is
-// drawn and shown both ways, and the way that keeps 60 frames a second with the least CPU is taken (the
-// faster one when neither does), with one line saying which. True for the software rasterizer; the GL
-// renderer is active again otherwise.
-bool sdl_backend::software_draws_cheaper(const std::string &gl_name, double scale, bool exact, int w, int h) {
-    renderer &gl = active_renderer();
-    const sdl::frame_cost with_gl = sdl::measure_sample(
-        scale,
-        [&] {
-            presenter_->prepare(back_buffer());
-            if (!presenter_->synced()) presenter_->swap();  // a synced swap would wait for the display
-        },
-        8);
-    const sdl::scaled_cost soft = sdl::software_fit(scale, exact, w, h);
-    software_scale_ = soft.scale;
-    bool software = soft.cost.holds();
-    if (soft.cost.holds() == with_gl.holds())
-        software =
-            soft.cost.holds() ? soft.cost.cpu_ms <= with_gl.cpu_ms : soft.cost.wall_ms <= with_gl.wall_ms;
-    std::fputs(sdl::choice_line(gl_name, software, soft, scale, with_gl).c_str(), stderr);
-    if (!software) {
-        use_renderer(&gl);
-        set_draw_scale(scale);
-    }
-    return software;
 }
 
 // The mapping follows the window the system really gave, not the one asked for.

@@ -1,14 +1,23 @@
-// Choosing the drawing scale and the way of drawing: the letterbox's scale, SALTBURST_SCALE, and the sample
-// frame drawn and shown each way with the whole process's CPU and the wall time taken.
+// Choosing the drawing scale and the way of drawing: the letterbox's scale, SALTBURST_SCALE, the sample
+// frame drawn and shown each way with the whole process's CPU and the wall time taken, and the child
+// process that does the measuring apart from the game.
 #include "platform/sdl/sdl_choice.h"
 
 #include <time.h>
+#if !defined(_WIN32)
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -48,7 +57,7 @@ double letterbox_scale(int w, int h) {
                     std::min(static_cast<double>(w) / screen_width, static_cast<double>(h) / screen_height));
 }
 
-std::optional<double> forced_scale(double window_scale) {
+std::optional<double> forced_scale(double window_scale, bool say) {
     const char *value = std::getenv("SALTBURST_SCALE");
     if (value == nullptr || *value == 0) return std::nullopt;
     const std::string_view text(value);
@@ -56,8 +65,10 @@ std::optional<double> forced_scale(double window_scale) {
     char *end = nullptr;
     const double scale = std::strtod(value, &end);
     if (end != value + text.size() || !(scale >= 1 && scale <= max_draw_scale)) {
-        std::fprintf(stderr, "saltburst: SALTBURST_SCALE=%s is not a scale from 1 to %g or max; left alone\n",
-                     value, max_draw_scale);
+        if (say)
+            std::fprintf(stderr,
+                         "saltburst: SALTBURST_SCALE=%s is not a scale from 1 to %g or max; left alone\n",
+                         value, max_draw_scale);
         return std::nullopt;
     }
     return scale;
@@ -133,5 +144,93 @@ std::string choice_line(std::string_view gl_name, bool software, const scaled_co
                   software ? "with GL" : "in software", other_scale);
     return text;
 }
+
+std::string way_as_text(const drawing_way &way) {
+    char head[96];
+    std::snprintf(head, sizeof head, "way %d %d %a\n", static_cast<int>(way.gl), way.software ? 1 : 0,
+                  way.software_scale);
+    return head + way.said;
+}
+
+std::optional<drawing_way> way_from_text(std::string_view text) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string head(text.substr(0, end));
+    int gl = -1, software = -1, used = 0;
+    double scale = 0;
+    if (std::sscanf(head.c_str(), "way %d %d %la%n", &gl, &software, &scale, &used) != 3 ||
+        used != static_cast<int>(head.size()) || gl < 0 || gl > 2 || software < 0 || software > 1 ||
+        !(scale >= 1 && scale <= max_draw_scale))
+        return std::nullopt;
+    drawing_way way;
+    way.gl = static_cast<drawing_way::gl_kind>(gl);
+    way.software = software == 1;
+    way.software_scale = scale;
+    way.said = text.substr(end + 1);
+    return way;
+}
+
+#if defined(_WIN32)
+std::optional<std::string> answer_apart(const std::function<std::string()> &, std::chrono::milliseconds) {
+    return std::nullopt;
+}
+#else
+std::optional<std::string> answer_apart(const std::function<std::string()> &work,
+                                        std::chrono::milliseconds limit) {
+    int ends[2];
+    if (::pipe(ends) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        // Ended as any process is: a Ctrl+C or a log-out ends the measuring with the game.
+        for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+        std::string answer;
+        try {
+            answer = work();
+        } catch (...) {
+            ::_exit(1);  // never back into the game's own frames
+        }
+        for (std::size_t at = 0; at < answer.size();) {
+            const ssize_t n = ::write(ends[1], answer.data() + at, answer.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        // Nothing of the game's is wound down or flushed twice: the child only ends.
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    if (child < 0) {
+        ::close(ends[0]);
+        return std::nullopt;
+    }
+    std::string answer;
+    bool whole = false;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{ends[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[512];
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(ends[0]);
+    if (!whole) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return answer;
+}
+#endif
 
 }  // namespace platform::sdl
