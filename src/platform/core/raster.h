@@ -69,11 +69,11 @@ paint make_paint(const draw_state &state);
 void raster_picture(frame_buffer &fb, const texture_view &pic, bool filtered, std::uint32_t outside, double x,
                     double y, double handle_x, double handle_y, const paint &p);
 
-// How many pixels bilinear draws take at once: 0 for the scalar loop, 4 for the four-lane vector loops
-// (simd4.h: SSE2, WebAssembly SIMD128, or plain loops elsewhere), 8 for the eight-lane loops (simd8.h)
-// where the processor runs AVX2. By default the widest there is; asking for more than there is gives
-// the widest there is. The pixels are the same at every width: the scalar loop is the reference the
-// tests compare with.
+// How many pixels bilinear draws (and unscaled, unturned alpha draws) take at once: 0 for the scalar
+// loop, 4 for the four-lane vector loops (simd4.h: SSE2, WebAssembly SIMD128, or plain loops
+// elsewhere), 8 for the eight-lane loops (simd8.h) where the processor runs AVX2. By default the widest
+// there is; asking for more than there is gives the widest there is. The pixels are the same at every
+// width: the scalar loop is the reference the tests compare with.
 void set_raster_lanes(int lanes);
 int raster_lanes();
 // The widest raster_lanes() can be here: 8 or 4.

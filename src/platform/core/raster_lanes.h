@@ -1,7 +1,8 @@
 // The software rasterizer's vector spans, written once for any width: bilinear alpha, light and mask
-// spans a group of pixels at a time, giving exactly the scalar reference's pixels (the same integer
-// steps in 16-bit lanes). Included by raster_simd.h once per vector layer, inside a namespace that names
-// the layer `simd` (simd4.h or simd8.h); it has no include guard and includes nothing for that reason.
+// spans and unscaled alpha spans a group of pixels at a time, giving exactly the scalar reference's
+// pixels (the same integer steps in 16-bit lanes). Included by raster_simd.h once per vector layer,
+// inside a namespace that names the layer `simd` (simd4.h or simd8.h); it has no include guard and
+// includes nothing for that reason.
 
 // x / 255 rounded in each 16-bit lane, for x in 0 .. 255 * 255: div255 four channels at a time.
 [[gnu::always_inline]] inline simd::vec div255_lanes(simd::vec x) {
@@ -51,6 +52,21 @@ struct fixed_lanes {
 [[gnu::always_inline]] inline simd::vec lerp_lanes(simd::vec a, simd::vec b, simd::vec w2) {
     using namespace simd;
     return add16(a, mulhi16(shl16<7>(sub16(b, a)), w2));
+}
+
+// The alpha blend of a group, lerp_texel's arithmetic: each pixel of dst moved towards its colour made
+// opaque (c01 and c23 its channels widened, as widen_lo and widen_hi lay them out) by the weight
+// a + a / 128, a being its alpha through the paint (0..255, a 32-bit lane each). A weight of 0 leaves
+// the pixel as it was.
+[[gnu::always_inline]] inline simd::vec alpha_over(simd::vec dst, simd::vec c01, simd::vec c23, simd::vec a) {
+    using namespace simd;
+    const vec alpha_lanes = widen_lo(splat32(0xFF000000u));
+    c01 = or_(c01, alpha_lanes);
+    c23 = or_(c23, alpha_lanes);
+    const vec w = add32(a, shr32<7>(a));
+    vec w01, w23;
+    spread_weights(narrow32(add32(w, w), w), w01, w23);  // doubled, for lerp_lanes
+    return narrow(lerp_lanes(widen_lo(dst), c01, w01), lerp_lanes(widen_hi(dst), c23, w23));
 }
 
 // What the spans of one draw share, worked out once per draw rather than for every row.
@@ -184,19 +200,11 @@ void fill_span_lanes(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
             c23 = div255_lanes(mul16(c23, tint));
         }
         const vec dst = load_group(out);
-        const vec d01 = widen_lo(dst), d23 = widen_hi(dst);
         if constexpr (Blend == blend_alpha) {
-            // lerp_texel with weight a + a / 128, towards the opaque colour; a weight of 0 leaves the
-            // pixel as it was.
-            const vec alpha_lanes = widen_lo(opaque);
-            c01 = or_(c01, alpha_lanes);
-            c23 = or_(c23, alpha_lanes);
-            const vec w = add32(a4, shr32<7>(a4));
-            vec w01, w23;
-            spread_weights(narrow32(add32(w, w), w), w01, w23);  // doubled, for lerp_lanes
-            store_group(out, narrow(lerp_lanes(d01, c01, w01), lerp_lanes(d23, c23, w23)));
+            store_group(out, alpha_over(dst, c01, c23, a4));
         } else {
             // Light: each channel plus the colour times the alpha, capped at 255; pixels of alpha 0 stay.
+            const vec d01 = widen_lo(dst), d23 = widen_hi(dst);
             vec a01, a23;
             spread_weights(narrow32(a4, a4), a01, a23);
             const vec r01 = add16(d01, div255_lanes(mul16(c01, a01)));
@@ -217,7 +225,6 @@ void fill_span_lanes(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed
 template <bool Tinted>
 int fill_straight_lanes(std::uint32_t *row, int lo, int hi, const std::uint32_t *src, const paint &p) {
     using namespace simd;
-    const vec opaque = splat32(0xFF000000u), alpha_lanes = widen_lo(opaque);
     const vec tint = widen_lo(
         splat32(std::uint32_t{p.tint_r[255]} << 16 | std::uint32_t{p.tint_g[255]} << 8 | p.tint_b[255]));
     const vec alpha_k = splat32(static_cast<std::uint32_t>(p.alpha_k));
@@ -227,22 +234,15 @@ int fill_straight_lanes(std::uint32_t *row, int lo, int hi, const std::uint32_t 
         const vec texels = load_group(src);
         const vec sa = shr32<24>(texels);
         if (all32(eq32(sa, zero()))) continue;
-        // As the bilinear spans blend their samples: the alpha by its sum, the colour tinted and made
-        // opaque, and the pixel moved towards it by a + a / 128.
+        // As the bilinear spans blend their samples: the alpha by its sum, the colour tinted.
         const vec a = shr32<15>(add32(mul32_small(sa, alpha_k), alpha_bias));
         vec c01 = widen_lo(texels), c23 = widen_hi(texels);
         if constexpr (Tinted) {
             c01 = div255_lanes(mul16(c01, tint));
             c23 = div255_lanes(mul16(c23, tint));
         }
-        c01 = or_(c01, alpha_lanes);
-        c23 = or_(c23, alpha_lanes);
-        const vec w = add32(a, shr32<7>(a));
-        vec w01, w23;
-        spread_weights(narrow32(add32(w, w), w), w01, w23);
         std::uint32_t *out = row + px;
-        const vec dst = load_group(out);
-        store_group(out, narrow(lerp_lanes(widen_lo(dst), c01, w01), lerp_lanes(widen_hi(dst), c23, w23)));
+        store_group(out, alpha_over(load_group(out), c01, c23, a));
     }
     return px;
 }
