@@ -2,10 +2,12 @@
 // SDL backend and runs the game's main routine with every game recorded, or shows a recording
 // (--watch FILE).
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
+#include "platform/core/host_files.h"
 #include "platform/sdl/sdl_backend.h"
 #include "replay/recorded_play.h"
 
@@ -16,7 +18,8 @@
 #endif
 
 int main(int argc, char **argv) {
-    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments = platform::host::program_arguments(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const command_line c = read_command_line(args);
     if (c.what == command_line::outcome::refused || c.what == command_line::outcome::help ||
         c.what == command_line::outcome::version) {

@@ -1,5 +1,6 @@
 // Files on the game's backslash paths: kinds and sizes, little-endian integers read and written,
-// reads past the end, and writes that fail leaving the previous file whole.
+// reads past the end, and writes that fail leaving the previous file whole; on Windows, the command
+// line's file names in UTF-8.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "harness.h"
 #include "platform/core/core.h"
+#include "platform/core/host_files.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +85,30 @@ TEST_F(files_read, kinds_and_sizes_of_backslash_paths) {
     }
     EXPECT_EQ(platform::host_path("data\\deeper\\empty.bin"), "data/deeper/empty.bin");
     EXPECT_EQ(platform::host_path("plain.txt"), "plain.txt");
+}
+
+TEST_F(files_read, a_whole_file_is_read_only_up_to_the_size_asked_for) {
+    fs::create_directories("data/folder");
+    put("data/hiscore.dat", three_scores);
+    // Far larger than anything read whole, and no disk space taken: it must be refused unread.
+    put("data/huge.sbr", {});
+    fs::resize_file("data/huge.sbr", std::uintmax_t{1} << 34);
+    struct {
+        const char *path;
+        std::size_t most;
+        std::optional<bytes> read;
+    } cases[] = {
+        {"data\\hiscore.dat", SIZE_MAX, three_scores},
+        {"data\\hiscore.dat", 12, three_scores},
+        {"data\\hiscore.dat", 11, std::nullopt},
+        {"data\\huge.sbr", std::size_t{96} << 20, std::nullopt},
+        {"data\\missing.dat", SIZE_MAX, std::nullopt},
+        {"data\\folder", SIZE_MAX, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " at most " + std::to_string(c.most));
+        EXPECT_EQ(platform::read_whole_file(c.path, c.most), c.read);
+    }
 }
 
 TEST_F(files_read, integers_are_little_endian_and_signed_and_end_in_zeros) {
@@ -267,3 +295,22 @@ TEST_F(files_write, the_same_bytes_over_the_unchanged_file_are_not_written_again
     EXPECT_NE(file_id(), read_one);
     EXPECT_EQ(contents("data/hiscore.dat"), (bytes{0, 0, 0, 0, 0xD0, 7, 0, 0, 0, 0, 0, 0}));
 }
+
+#if defined(_WIN32)
+TEST(command_line, windows_arguments_come_from_the_wide_command_line_in_utf8) {
+    struct {
+        const wchar_t *line;
+        std::vector<std::string> args;
+    } cases[] = {
+        {L"saltburst.exe --watch \"C:\\Users\\Jos\u00e9\\replays\\a b.sbr\"",
+         {"--watch", "C:\\Users\\Jos\xc3\xa9\\replays\\a b.sbr"}},
+        {L"saltburst.exe \u65e5\u672c.sbr", {"\xe6\x97\xa5\xe6\x9c\xac.sbr"}},
+        {L"\"C:\\Program Files\\Saltburst\\saltburst.exe\"", {}},
+        {L"", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.line)));
+        EXPECT_EQ(platform::host::arguments_of_command_line(c.line), c.args);
+    }
+}
+#endif

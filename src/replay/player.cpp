@@ -2,12 +2,13 @@
 // as it goes, the end of its game where the recording ends; the headless check, and the watching.
 #include "replay/player.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <system_error>
 
 #include "game.h"
+#include "platform/core/host_files.h"
 #include "replay/snapshot.h"
 
 namespace replay {
@@ -144,14 +145,20 @@ bool watcher::step() {
 }
 
 read_result read_recording_file(const std::string &host_path) {
-    struct stat st {};
-    if (::stat(host_path.c_str(), &st) != 0) return {std::nullopt, "cannot be read"};
-    if (!S_ISREG(st.st_mode)) return {std::nullopt, "cannot be read: not a file"};
-    if (static_cast<std::uint64_t>(st.st_size) > max_file_size)
-        return {std::nullopt, "too large to be a replay (" + std::to_string(st.st_size) + " bytes)"};
+    // By its UTF-8 name, which on Windows goes through the wide calls: a player's folder may be named in
+    // any script.
+    const std::filesystem::path path = platform::host::to_path(host_path);
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return {std::nullopt, "cannot be read"};
+    if (!std::filesystem::is_regular_file(status)) return {std::nullopt, "cannot be read: not a file"};
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return {std::nullopt, "cannot be read"};
+    if (size > max_file_size)
+        return {std::nullopt, "too large to be a replay (" + std::to_string(size) + " bytes)"};
     // Read with the size known: a stream's read reports a failure of the file as a state, never throws.
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
-    std::ifstream in(host_path, std::ios::binary);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    std::ifstream in(path, std::ios::binary);
     if (!in || !in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return {std::nullopt, "cannot be read"};
     return decode(bytes);

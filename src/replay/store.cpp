@@ -26,7 +26,8 @@ bool digits(const std::string &s, std::size_t from, std::size_t count) {
 }
 
 std::optional<recording> header_of(const std::string &name) {
-    const std::optional<std::vector<unsigned char>> bytes = platform::read_whole_file(game_path(name));
+    const std::optional<std::vector<unsigned char>> bytes =
+        platform::read_whole_file(game_path(name), max_file_size);
     if (!bytes) return std::nullopt;
     read_result r = decode_header(*bytes);
     return std::move(r.replay);

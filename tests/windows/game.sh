@@ -4,15 +4,15 @@
 #    rasterizer's picture of it, F11 and Alt+Enter switching to a window and back, a click on "Start
 #    New Game" starting a game, the pause menu's quit row ending the process with 0; the best scores in
 #    the prefix's AppData\Roaming\Saltburst (written anew), sound (to SDL's disk driver) that is not
-#    silence, the game's recording in AppData verified by the native runner, nothing written beside the
-#    game or in the working folder;
+#    silence, the game's recording in AppData verified by the native runner and watched (--watch) from a
+#    folder named beyond the ANSI code page, nothing written beside the game or in the working folder;
 # 2. portable (a portable.txt beside it), without OpenGL (Wine's opengl32 turned off: it says so and
 #    draws in software), with a damaged best-score file and a sound file missing: the same title menu,
 #    and Escape ends it with 0 and the scores in its own data folder, none in AppData; then portable in
 #    a folder that cannot be written (a locked stick): it plays and ends with 0, says the scores last
 #    for the session, and writes nothing anywhere;
-# 3. its window closed, and the session ending under it (wineboot --end-session): it ends with 0 and
-#    writes the scores, as on Escape.
+# 3. its window closed, and the session ending under it mid-game (wineboot --end-session): it ends with
+#    0 and writes the scores, as on Escape, and keeps the game in progress, verified natively.
 # The pictures are compared at the drawing scale 1 (SALTBURST_SCALE), the native runner's; a scale the
 # window would give draws glyphs and pictures at that size instead. Screenshots land in OUT.
 #   game.sh TREE NATIVE_SIM OUT      TREE: the unpacked zip; the prefix is $WINEPREFIX, made
@@ -99,6 +99,17 @@ recordings=("$appdata"/replays/*.sbr)
 verdict=$("$native_sim" --verify "${recordings[0]}" 2>&1) && [[ "$verdict" == ok* ]] ||
   fail "the native runner does not verify the Windows game's recording: $verdict"
 echo "ok: a game started and the quit row ended it with 0; best scores in AppData; sound played; its recording verified natively ($verdict)"
+# The recording watched from a folder whose name the ANSI code page cannot hold: the game reads its
+# command line in UTF-8. Escape leaves the watching.
+watched="$scratch/Récits 日本"
+mkdir -p "$watched"
+cp "${recordings[0]}" "$watched/game.sbr"
+LC_ALL=C.UTF-8 start_game "$tree/saltburst.exe" --watch "$(LC_ALL=C.UTF-8 wine_path "$watched/game.sbr")"
+sleep 1
+xdotool key Escape
+await_game
+[ "$status" = 0 ] || fail "watching the recording in $watched ended with $status: $(cat "$scratch/game.out")"
+echo "ok: --watch plays a recording from a folder named beyond the ANSI code page"
 
 # --- 2. portable, without OpenGL, with a damaged best-score file and a sound file missing
 portable=$scratch/portable
@@ -158,10 +169,18 @@ await_game
 [ "$status" = 0 ] && [ -f "$scores" ] || fail "closing the window ended the game with $status, scores written: $(ls "$appdata")"
 echo "ok: closing the window ends the game in its orderly way"
 rm "$scores"
+rm -f "$appdata"/replays/*.sbr
 start_game "$tree/saltburst.exe"
 to_title_menu
+click_until_changed 320 262 110 75 420 90   # a game begun, and played for a few seconds
+sleep 4
 wine_run wineboot --end-session >/dev/null 2>&1 || true
 await_game
 [ "$status" = 0 ] || fail "the game ended with $status when the session ended"
 [ -f "$scores" ] && [ "$(ints "$scores")" = "0 0 0" ] || fail "no best scores were written when the session ended"
-echo "ok: the session's end ends the game in its orderly way"
+recordings=("$appdata"/replays/*.sbr)
+[ -f "${recordings[0]}" ] && [ ${#recordings[@]} -eq 1 ] ||
+  fail "the game in progress when the session ended was not kept: ${recordings[*]}"
+verdict=$("$native_sim" --verify "${recordings[0]}" 2>&1) && [[ "$verdict" == ok* ]] ||
+  fail "the native runner does not verify the game kept when the session ended: $verdict"
+echo "ok: the session's end ends the game in its orderly way and keeps the game in progress ($verdict)"

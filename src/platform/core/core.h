@@ -287,8 +287,10 @@ void restore_rnd_state(std::uint64_t state);
 std::string host_path(std::string_view game_path);  // backslashes become the host's separator
 void reset_files();
 // Whole files on the game's backslash paths, placed as the game's own are ("data\\..." in the player's
-// folder when the data folder is placed away from the working directory).
-std::optional<std::vector<unsigned char>> read_whole_file(std::string_view game_path);
+// folder when the data folder is placed away from the working directory). None for a file that is not
+// there, cannot be read, or holds more than `most` bytes.
+std::optional<std::vector<unsigned char>> read_whole_file(std::string_view game_path,
+                                                          std::size_t most = SIZE_MAX);
 // Lands the bytes whole, as close_file does (a temporary file renamed over the old one), making the
 // folders on the way; false when they could not be written.
 bool write_whole_file(std::string_view game_path, std::span<const unsigned char> bytes);

@@ -206,15 +206,20 @@ void reset_files() {
 
 void drop_writes(bool on) { writes_dropped = on; }
 
-std::optional<std::vector<unsigned char>> read_whole_file(std::string_view game_path) {
-    if (const auto *kept = session_file(game_path)) return *kept;
+std::optional<std::vector<unsigned char>> read_whole_file(std::string_view game_path, std::size_t most) {
+    if (const auto *kept = session_file(game_path))
+        return kept->size() <= most ? std::optional(*kept) : std::nullopt;
     const fs::path path = host::to_path(host_path(game_path));
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > most) return std::nullopt;
+    // Read with the size known (a file that grows meanwhile is read as far as it was): a stream reports
+    // a failure of the file as a state, never throws.
+    std::vector<unsigned char> data(static_cast<std::size_t>(size));
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
+    if (!in || !in.read(reinterpret_cast<char *>(data.data()), static_cast<std::streamsize>(data.size())))
+        return std::nullopt;
     return data;
 }
 

@@ -29,4 +29,13 @@ bool make_folder(const std::filesystem::path &folder);
 // True when this process may make files in the existing folder.
 bool may_write_in(const std::filesystem::path &folder);
 
+// The program's arguments after its name, in UTF-8. Windows hands main() its arguments in the ANSI code
+// page, which cannot hold every file name (a replay in a player's folder named in another script): there
+// they are taken from the wide command line instead.
+std::vector<std::string> program_arguments(int argc, char **argv);
+#if defined(_WIN32)
+// How Windows splits a wide command line, in UTF-8, the program's name left out.
+std::vector<std::string> arguments_of_command_line(const wchar_t *line);
+#endif
+
 }  // namespace platform::host

@@ -47,6 +47,10 @@ std::string name_of(const std::filesystem::path &path) { return path.string(); }
 
 std::FILE *open_file(const std::string &name, const char *mode) { return std::fopen(name.c_str(), mode); }
 
+std::vector<std::string> program_arguments(int argc, char **argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 bool replace_file(const std::string &path, const std::vector<unsigned char> &data) {
     const std::string temp = path + ".tmp";
     ::unlink(temp.c_str());

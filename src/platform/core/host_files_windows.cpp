@@ -1,5 +1,5 @@
 // The file-system calls of the file layer on Windows: UTF-8 names through the wide calls, writes that
-// land through a flushed temporary file moved over the old one.
+// land through a flushed temporary file moved over the old one, and the command line in UTF-8.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -72,6 +72,26 @@ std::filesystem::path to_path(const std::string &name) {
 std::string name_of(const std::filesystem::path &path) {
     const std::u8string name = path.u8string();
     return std::string(name.begin(), name.end());
+}
+
+std::vector<std::string> arguments_of_command_line(const wchar_t *line) {
+    std::vector<std::string> args;
+    int count = 0;
+    // An empty line would be split into this program's own path: there is nothing after the name.
+    if (line == nullptr || *line == 0) return args;
+    wchar_t **split = CommandLineToArgvW(line, &count);
+    if (split == nullptr) return args;
+    for (int i = 1; i < count; ++i) args.push_back(name_of(std::filesystem::path(split[i])));
+    LocalFree(split);
+    return args;
+}
+
+std::vector<std::string> program_arguments(int argc, char **argv) {
+    std::vector<std::string> args = arguments_of_command_line(GetCommandLineW());
+    // Should the wide line somehow not split as argv did, argv's own (narrow) arguments are kept.
+    if (args.size() != static_cast<std::size_t>(argc > 0 ? argc - 1 : 0))
+        args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return args;
 }
 
 std::FILE *open_file(const std::string &name, const char *mode) {
