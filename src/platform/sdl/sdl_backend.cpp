@@ -403,10 +403,11 @@ bool sdl_backend::open_display(int width, int height, bool fullscreen) {
         SDL_SetError("%s", error.c_str());
         no_display();
     }
+    // Its icon first, so that a dock never sees it without one.
+    sdl::give_window_icon(window_.get());
     // Shown once the way of drawing is settled, so that no window comes and goes while it is measured.
     SDL_ShowWindow(window_.get());
     if (pointer_hidden_) SDL_ShowCursor(SDL_DISABLE);
-    sdl::give_window_icon(window_.get());
     sdl::watch_window(window_.get());
     sdl::watch_session(window_.get());
     follow_window_size();
