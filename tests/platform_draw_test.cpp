@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -20,6 +21,8 @@
 #include "platform/core/font.h"
 #include "platform/core/image.h"
 #include "platform/core/raster.h"
+#include "platform/core/raster_bands.h"
+#include "platform/core/renderer.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -1149,6 +1152,156 @@ TEST_F(draw_test, draw_redraw_paints_the_log_again_and_leaves_the_state_as_it_wa
     EXPECT_EQ(now.blend, blend_light);
     EXPECT_EQ(std::tie(now.r, now.g, now.b), std::tuple(1, 2, 3));
     EXPECT_EQ(std::tie(now.alpha, now.rotation, now.sx, now.sy), std::tuple(0.75f, 0.0f, 1.5f, 1.0f));
+}
+
+// --- held draws
+
+// A frame's draws are held and drawn together, a band of rows at a time, when the screen is read. Each
+// case plays the same draws twice: once with every draw finished before the next (as if nothing were
+// held), once held in bands of 8 rows (one thread and two). The pictures must be the same, pixel for
+// pixel, through everything that may happen to what a held draw reads: the picture regrabbed or let go,
+// the font's atlas moving as new glyphs come, another renderer taking over, a clear, a background over
+// everything.
+TEST_F(draw_text_test, held_draws_give_the_pixels_of_draws_made_at_once) {
+    std::vector<std::uint32_t> texels(24 * 24);
+    for (int j = 0; j < 24; ++j)
+        for (int i = 0; i < 24; ++i)
+            texels[j * 24 + i] =
+                (i - 12) * (i - 12) + (j - 12) * (j - 12) < 100
+                    ? argb(static_cast<std::uint8_t>(80 + 7 * i), static_cast<std::uint8_t>(200 - 5 * j), 60,
+                           static_cast<std::uint8_t>(120 + 5 * i))
+                    : 0u;
+    const std::string wide_text =
+        "\xc3\x80\xc3\x81\xc3\x82\xc3\x83\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x88"
+        "\xc3\x89\xc3\x8a\xc3\x8b\xc3\x8c\xc3\x8d\xc3\x8e\xc3\x8f\xc3\x90\xc3\x91"
+        "\xc3\xa0\xc3\xa1\xc3\xa2\xc3\xa3\xc3\xa4\xc3\xa5\xc3\xa6\xc3\xa7\xc3\xa8";
+    enum class way { at_once, held, held_two_threads };
+    struct step {
+        const char *what;
+        std::function<void(image ball, image copy, font f, const std::string &wide)> play;
+    };
+    auto balls = [](image ball, float turn) {
+        set_blend(blend_alpha);
+        set_alpha(0.7f);
+        for (int k = 0; k < 12; ++k) {
+            set_transform(turn + 29.0f * k, 0.8f + 0.35f * (k % 4), 1.1f);
+            draw_image(ball, 30.0f + 50 * k, 20.0f + 37 * k, 0);
+        }
+        set_blend(blend_mask);
+        set_transform(turn, 3, 3);
+        draw_image(ball, 320, 240, 0);
+    };
+    const step steps[] = {
+        {"a busy frame of every blend, turned and scaled",
+         [&](image ball, image, font, const std::string &) {
+             set_blend(blend_solid);
+             for (int i = 0; i < 16; ++i) {
+                 set_color(i * 16, 255 - i * 12, (i * 53) % 256);
+                 set_transform(0, 1, 1);
+                 draw_rect(i * 40.0f, 0, 40, 480);
+             }
+             const int blends[] = {blend_alpha, blend_light, blend_shade, blend_mask, blend_solid};
+             for (int k = 0; k < 40; ++k) {
+                 set_blend(blends[k % 5]);
+                 set_color(255, 200 - k, 100 + k);
+                 set_alpha(0.3f + 0.015f * k);
+                 set_transform(17.0f * k, 0.5f + 0.1f * (k % 9), 0.6f + 0.12f * (k % 7));
+                 draw_image(ball, 15.0f * k, 11.0f * k + 5, 0);
+                 set_transform(9.0f * k, 1, 1);
+                 draw_rect(600.0f - 14 * k, 7.0f * k, 30, 9);
+             }
+             set_blend(blend_alpha);
+             set_transform(0, 1.64f, 1.64f);
+             draw_text("Bladeburst! 48210", 129, 252);
+         }},
+        {"a picture regrabbed after it was drawn",
+         [&](image ball, image copy, font, const std::string &) {
+             balls(ball, 10);
+             grab_image(copy, 300, 230, 0);
+             set_blend(blend_solid);
+             set_transform(20, 1.5f, 1.5f);
+             draw_image(copy, 100, 300, 0);
+             balls(ball, 50);
+             grab_image(copy, 0, 0, 0);  // the draw above read the grab before this one
+             draw_image(copy, 500, 400, 0);
+             grab_image(copy, 2000, 2000, 0);  // off the screen: all black, and nothing read first
+         }},
+        {"a picture let go after it was drawn",
+         [&](image, image, font, const std::string &) {
+             std::vector<std::uint32_t> red(16 * 16, argb(200, 220, 30, 30));
+             const image gone = create_image(16, 16, 1, image_filtered);
+             std::copy(red.begin(), red.end(), platform::find_image(gone.id)->frame_pixels(0));
+             set_blend(blend_alpha);
+             set_transform(33, 4, 2);
+             draw_image(gone, 200, 200, 0);
+             free_image(gone);
+         }},
+        {"the font's atlas moving under a held text",
+         [&](image, image, font f, const std::string &wide) {
+             set_blend(blend_alpha);
+             set_color(250, 250, 0);
+             set_transform(12, 1.3f, 1.3f);
+             draw_text("Saltburst", 60, 100);
+             const std::uint32_t *atlas = platform::font_atlas(f.id).pixels;
+             draw_text(wide, 20, 300);
+             EXPECT_NE(platform::font_atlas(f.id).pixels, atlas) << "the atlas did not move: nothing tested";
+             set_transform(0, 1, 1);
+             draw_text("Saltburst", 60, 160);
+         }},
+        {"a clear and a background over what was drawn",
+         [&](image ball, image copy, font, const std::string &) {
+             balls(ball, 5);
+             clear_screen();
+             balls(ball, 15);
+             set_blend(blend_solid);
+             set_transform(0, 1, 1);
+             draw_image(copy, 0, 0, 0);
+             balls(ball, 25);
+         }},
+        // Last: the draws after draw_nothing() lay out no text.
+        {"another renderer taking over, and the software one back",
+         [&](image ball, image, font, const std::string &) {
+             balls(ball, 70);
+             platform::draw_nothing();
+             balls(ball, 80);
+             platform::use_renderer(nullptr);
+             balls(ball, 90);
+         }},
+    };
+    auto play = [&](const step &s, way w) {
+        platform::set_raster_threads(w == way::held_two_threads ? 2 : 1);
+        platform::set_software_drawing(w != way::at_once, 8 * 640 * 4);
+        // The copy holds a background over the whole screen, grabbed.
+        set_blend(blend_solid);
+        set_transform(0, 1, 1);
+        set_alpha(1);
+        clear_screen();
+        for (int i = 0; i < 8; ++i) {
+            set_color(30 * i, 90, 255 - 30 * i);
+            draw_rect(0, 60.0f * i, 640, 60);
+        }
+        const image copy = create_image(640, 480, 1, 0);
+        grab_image(copy, 0, 0, 0);
+        const image ball = picture(24, 24, texels, image_filtered);
+        // A font of its own, so that its atlas moves in each way.
+        const font f = load();
+        set_image_font(f);
+        set_color(255, 255, 255);
+        set_alpha(1);
+        s.play(ball, copy, f, wide_text);
+        std::vector<std::uint32_t> pixels = platform::back_buffer().pixels;
+        free_image(copy);
+        free_image(ball);
+        return pixels;
+    };
+    for (const step &s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::vector<std::uint32_t> at_once = play(s, way::at_once);
+        EXPECT_TRUE(play(s, way::held) == at_once) << "held, one thread";
+        EXPECT_TRUE(play(s, way::held_two_threads) == at_once) << "held, two threads";
+    }
+    platform::set_software_drawing(true);
+    platform::set_raster_threads(1);
 }
 
 // --- draws that must not crash

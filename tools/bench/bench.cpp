@@ -28,6 +28,7 @@
 #include "platform/core/image.h"
 #include "platform/core/raster.h"
 #include "platform/core/raster_bands.h"
+#include "platform/core/renderer.h"
 #include "platform/core/sample_frame.h"
 #include "platform/core/vorbis.h"
 #include "platform/headless/headless.h"
@@ -259,7 +260,10 @@ void heavy_frame_section(int repeats) {
     sdl_peer peer;
     const bool peer_open = peer.open(log);
     for (int i = 0; i < repeats; ++i) {
-        const timing t = time_call([&] { platform::redraw(log); });
+        const timing t = time_call([&] {
+            platform::redraw(log);
+            platform::finish_drawing();
+        });
         ours_cpu.push_back(t.cpu);
         ours_wall.push_back(t.wall);
         if (!peer_open) continue;
@@ -340,14 +344,27 @@ void scaled_frame_section(int repeats) {
         platform::set_raster_threads(1);
         sdl_peer peer;
         const bool peer_open = peer.open(log);
-        std::vector<double> ours, four, sdl, whole, paired;
+        std::vector<double> ours, four, at_once, sdl, whole, paired;
         for (int i = 0; i < repeats; ++i) {
-            ours.push_back(time_call([&] { platform::redraw(log); }).cpu);
+            ours.push_back(time_call([&] {
+                               platform::redraw(log);
+                               platform::finish_drawing();
+                           }).cpu);
             if (lanes > 4) {
                 platform::set_raster_lanes(4);
-                four.push_back(time_call([&] { platform::redraw(log); }).cpu);
+                four.push_back(time_call([&] {
+                                   platform::redraw(log);
+                                   platform::finish_drawing();
+                               }).cpu);
                 platform::set_raster_lanes(lanes);
             }
+            // The same draws drawn each as it comes, the whole frame at a time, as a peer in turns.
+            platform::set_software_drawing(false);
+            at_once.push_back(time_call([&] {
+                                  platform::redraw(log);
+                                  platform::finish_drawing();
+                              }).cpu);
+            platform::set_software_drawing(true);
             if (peer_open) {
                 sdl.push_back(time_call([&] { peer.draw(log); }).cpu);
                 paired.push_back(sdl.back() / ours.back());
@@ -367,6 +384,7 @@ void scaled_frame_section(int repeats) {
         row("  whole heavy frame, one thread, CPU", tools::summarize(whole));
         row("  its draws by our rasterizer, one thread, CPU", tools::summarize(ours));
         if (!four.empty()) row("  the same with four-pixel spans, CPU", tools::summarize(four));
+        row("  the same, each draw as it comes, CPU", tools::summarize(at_once));
         if (peer_open) {
             row("  the same by SDL2's software renderer, CPU", tools::summarize(sdl));
             std::printf("  %-46s %8.2f x ours (median of the pairs)\n", "  SDL2 / ours",
@@ -398,6 +416,7 @@ void draw_costs_section(int repeats, double scale) {
             one[0] = log[k];
             const double t0 = tools::thread_ms();
             platform::redraw(one);
+            platform::finish_drawing();
             each[k].push_back(tools::thread_ms() - t0);
         }
     platform::set_logging(true);

@@ -102,7 +102,12 @@ bool presents_skipped();
 void reset_core();
 
 // --- drawing (core/draw.cpp)
+// The software renderer's pixels with every draw so far in them. It holds a frame's draws and draws them
+// together when something reads the pixels: through this, read(), a grab, or the present.
 frame_buffer &back_buffer();
+// Draws whatever the software renderer holds, as back_buffer() does, without making its pixels when
+// another renderer draws.
+void finish_drawing();
 // The frame for the backend to show: the back buffer when the software renderer draws; another renderer
 // keeps its own picture and the backend shows it through that one, so the back buffer is not made
 // (only its size is right).

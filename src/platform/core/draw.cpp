@@ -15,6 +15,7 @@
 #include "platform/core/picture_scale.h"
 #include "platform/core/png_codec.h"
 #include "platform/core/raster.h"
+#include "platform/core/raster_bands.h"
 #include "platform/core/renderer.h"
 
 namespace platform {
@@ -245,8 +246,9 @@ frame_buffer &unsettled_buffer() {
 }
 bool clear_owed = false;
 
-// The pixels, made (opaque black) when first needed at the target's size, and cleared when owed.
-frame_buffer &settled_buffer() {
+// The pixels, made (opaque black) when first needed at the target's size, and cleared when owed; the
+// draws the software renderer holds are not drawn yet.
+frame_buffer &cleared_buffer() {
     frame_buffer &fb = unsettled_buffer();
     const std::size_t size = static_cast<std::size_t>(fb.width) * fb.height;
     if (fb.pixels.size() != size) {
@@ -266,30 +268,54 @@ bool covers_screen(const texture_view &pic, double x, double y, double handle_x,
            top <= 0 && left + pic.width >= fb.width && top + pic.height >= fb.height;
 }
 
-// Draws into the back buffer through the software rasterizer.
+// About this many bytes of the frame are drawn at a time: a band of rows small enough to stay in the
+// processor's cache from one draw to the next, with room for the texels the draws read.
+constexpr std::size_t default_band_bytes = 256 * 1024;
+std::size_t band_bytes = default_band_bytes;
+bool holding = true;  // false: each draw is drawn as it comes
+// Held draws are drawn once there are this many, whether or not anything reads the screen.
+constexpr std::size_t most_held = 1024;
+
+// Draws into the back buffer through the software rasterizer. A frame's draws are held and drawn
+// together when something reads the pixels (the present, a grab, a read back), a band of rows at a time:
+// each band stays in the cache through all the draws, where a draw at a time would stream the whole
+// frame from memory and back for every large draw. Every row is worked out from its own position alone,
+// so the pixels are the very same.
 class software final : public renderer {
   public:
-    void clear() override { clear_owed = true; }
+    void clear() override {
+        // Everything held would be cleared away: none of it needs drawing.
+        drop_held();
+        clear_owed = true;
+    }
     void picture(std::int32_t, int, const texture_view &pic, bool filtered, double x, double y,
                  double handle_x, double handle_y, const draw_state &state) override {
-        if (clear_owed && pic.pixels && covers_screen(pic, x, y, handle_x, handle_y, state))
+        if (pic.pixels && covers_screen(pic, x, y, handle_x, handle_y, state)) {
+            // It writes every pixel from its own texels alone: neither the clear nor the draws before it
+            // show.
+            drop_held();
             clear_owed = false;
-        raster_picture(settled_buffer(), pic, filtered, 0, x, y, handle_x, handle_y, make_paint(state));
+        }
+        hold(pic, filtered, 0, x, y, handle_x, handle_y, make_paint(state), false);
     }
     void rect(double x, double y, double width, double height, const draw_state &state) override {
-        raster_rect(settled_buffer(), x, y, width, height, make_paint(state));
+        hold({}, false, 0, x, y, width, height, make_paint(state), true);
     }
-    void text(std::int32_t, std::span<const placed_glyph> glyphs, double x, double y,
+    void text(std::int32_t font_id, std::span<const placed_glyph> glyphs, double x, double y,
               const draw_state &state) override {
         // Each glyph is a picture whose handle is the text's top-left corner, so the whole line turns
         // and scales about that one point. Outside a glyph the coverage is clear white, so filtered
-        // edges fade out instead of darkening.
-        const paint p = make_paint(state);
+        // edges fade out instead of darkening. The atlas may move as the font's later texts add glyphs,
+        // so a glyph is held by its place in the atlas and found again when drawn.
+        paints_.push_back(make_paint(state));
+        const std::uint32_t *atlas = font_atlas(font_id).pixels;
         for (const placed_glyph &g : glyphs)
-            raster_picture(settled_buffer(), g.picture, true, 0x00FFFFFFu, x, y, -g.x, -g.y, p);
+            hold_painted(g.picture, font_id, g.picture.pixels - atlas, true, 0x00FFFFFFu, x, y, -g.x, -g.y,
+                         false);
+        settle_if_full();
     }
     void read(int x, int y, int width, int height, std::uint32_t *out) override {
-        const frame_buffer &fb = settled_buffer();
+        const frame_buffer &fb = settled();
         for (int j = 0; j < height; ++j) {
             const std::uint32_t *row = fb.pixels.data() + static_cast<std::size_t>(y + j) * fb.width + x;
             for (int i = 0; i < width; ++i) *out++ = 0xFF000000u | row[i];
@@ -298,7 +324,108 @@ class software final : public renderer {
     void image_changed(std::int32_t) override {}
     void forget_images() override {}
     bool reads_coverage() const override { return true; }
+
+    // The back buffer with every held draw drawn.
+    frame_buffer &settled() {
+        frame_buffer &fb = cleared_buffer();
+        if (held_.empty()) return fb;
+        draw_held(fb);
+        drop_held();
+        return fb;
+    }
+    // Draws what is held, before a picture it reads changes or goes.
+    void settle_held() {
+        if (!held_.empty()) settled();
+    }
+    // Forgets the held draws undrawn: the frame they were for is gone.
+    void drop_held() {
+        held_.clear();
+        paints_.clear();
+    }
+
+  private:
+    struct held_draw {
+        texture_view pic;         // none for a rectangle
+        std::int32_t font = 0;    // a glyph: its texels are found again in this font's atlas, from
+        std::ptrdiff_t from = 0;  // this texel of it on
+        bool filtered = false, is_rect = false;
+        std::uint32_t outside = 0;
+        double x = 0, y = 0, a = 0, b = 0;  // the handle, or a rectangle's size
+        std::size_t paint = 0;              // in paints_
+        row_range rows;
+    };
+
+    void hold(const texture_view &pic, bool filtered, std::uint32_t outside, double x, double y, double a,
+              double b, const paint &p, bool is_rect) {
+        paints_.push_back(p);
+        hold_painted(pic, 0, 0, filtered, outside, x, y, a, b, is_rect);
+        settle_if_full();
+    }
+    // Holds a draw with the paint last added.
+    void hold_painted(const texture_view &pic, std::int32_t font, std::ptrdiff_t from, bool filtered,
+                      std::uint32_t outside, double x, double y, double a, double b, bool is_rect) {
+        const frame_buffer &fb = unsettled_buffer();
+        const paint &p = paints_.back();
+        held_draw h{pic, font, from, filtered, is_rect, outside, x, y, a, b, paints_.size() - 1, {}};
+        h.rows = is_rect ? ready_rect(fb, x, y, a, b, p) : ready_picture(fb, pic, outside, x, y, a, b, p);
+        if (h.rows.first < h.rows.end) held_.push_back(h);
+    }
+    void settle_if_full() {
+        if (!holding || held_.size() >= most_held) settled();
+    }
+
+    // Draws rows [first, end) of every held draw, a band at a time.
+    void draw_band(frame_buffer &fb, int first, int end) {
+        const int band_rows =
+            static_cast<int>(std::max<std::size_t>(8, band_bytes / (4 * std::max(fb.width, 1))));
+        for (int top = first; top < end; top += band_rows) {
+            const int bottom = std::min(end, top + band_rows);
+            const row_window window(top, bottom);
+            for (const held_draw &h : held_) {
+                if (h.rows.end <= top || h.rows.first >= bottom) continue;
+                const paint &p = paints_[h.paint];
+                if (h.is_rect) {
+                    raster_rect(fb, h.x, h.y, h.a, h.b, p);
+                    continue;
+                }
+                texture_view pic = h.pic;
+                if (h.font != 0) pic.pixels = font_atlas(h.font).pixels + h.from;
+                raster_picture(fb, pic, h.filtered, h.outside, h.x, h.y, h.a, h.b, p);
+            }
+        }
+    }
+    void draw_held(frame_buffer &fb) {
+        int first = fb.height, end = 0;
+        std::int64_t pixels = 0;
+        for (const held_draw &h : held_) {
+            first = std::min(first, h.rows.first);
+            end = std::max(end, h.rows.end);
+            pixels += static_cast<std::int64_t>(h.rows.end - h.rows.first) * fb.width;
+        }
+        struct job {
+            software *self;
+            frame_buffer *fb;
+        } j{this, &fb};
+        draw_rows(
+            first, end, pixels,
+            [](void *context, int first_row, int end_row) {
+                auto *jj = static_cast<job *>(context);
+                jj->self->draw_band(*jj->fb, first_row, end_row);
+            },
+            &j);
+    }
+
+    std::vector<held_draw> held_;
+    std::vector<paint> paints_;
 };
+
+software &the_software_renderer() {
+    static software r;
+    return r;
+}
+
+// The back buffer with everything drawn into it so far.
+frame_buffer &settled_buffer() { return the_software_renderer().settled(); }
 
 renderer *chosen_renderer = nullptr;
 std::uint64_t store_resets = 0;
@@ -328,14 +455,13 @@ void take_back(std::int32_t image, int frame = -1) {
 
 }  // namespace
 
-renderer &software_renderer() {
-    static software r;
-    return r;
-}
+renderer &software_renderer() { return the_software_renderer(); }
 
 renderer &active_renderer() { return chosen_renderer ? *chosen_renderer : software_renderer(); }
 
 void use_renderer(renderer *r) {
+    // The software renderer's held draws are drawn before another takes over the screen.
+    if (r != chosen_renderer && !chosen_renderer) the_software_renderer().settle_held();
     // Frames the outgoing renderer grabbed come back to the store before it goes.
     if (r != chosen_renderer) take_back(0);
     chosen_renderer = r;
@@ -405,11 +531,20 @@ void draw_nothing() {
 
 frame_buffer &back_buffer() { return settled_buffer(); }
 
+void finish_drawing() { the_software_renderer().settle_held(); }
+
+void set_software_drawing(bool hold, std::size_t bytes) {
+    the_software_renderer().settle_held();
+    holding = hold;
+    band_bytes = bytes == 0 ? default_band_bytes : bytes;
+}
+
 const frame_buffer &shown_frame() { return chosen_renderer ? unsettled_buffer() : settled_buffer(); }
 
 void set_draw_scale(double scale) {
     scale = std::isfinite(scale) ? std::clamp(scale, 1.0, max_draw_scale) : 1.0;
     globals().scale = scale;
+    the_software_renderer().drop_held();
     clear_owed = false;
     frame_buffer &fb = unsettled_buffer();
     fb.width = texels_for(screen_width, scale);
@@ -422,7 +557,8 @@ void set_draw_scale(double scale) {
 double draw_scale() { return globals().scale; }
 
 void forget_pictures() {
-    held_frames().clear();  // every image is forgotten: nothing to take back
+    the_software_renderer().settle_held();  // they read the pictures about to go
+    held_frames().clear();                  // every image is forgotten: nothing to take back
     active_renderer().forget_images();
     ++store_resets;
     reset_images();
@@ -435,6 +571,7 @@ void forget_pictures() {
 }
 
 void reset_draw() {
+    the_software_renderer().drop_held();
     forget_pictures();
     use_renderer(nullptr);
     clear_owed = false;
@@ -539,6 +676,7 @@ image load_image(std::string_view path, int flags) {
     rec.path = path;
     rec.pixels = platform::texels_at_scale(path, std::move(png), rec, rec.drawn_from);
     platform::apply_auto_handle(rec);
+    platform::the_software_renderer().settle_held();  // the store may move the records it reads
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, false);
     return image{id};
@@ -561,12 +699,15 @@ image create_image(int width, int height, int frames, int flags) {
     }
     rec.pixels.resize(static_cast<std::size_t>(rec.width) * rec.height * frames);  // clear, and untouched
     platform::apply_auto_handle(rec);
+    platform::the_software_renderer().settle_held();  // the store may move the records it reads
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, true);
     return image{id};
 }
 
 void grab_image(image img, int x, int y, int frame) {
+    // Held draws may read the frame about to change, and the screen is read anyway.
+    platform::the_software_renderer().settle_held();
     platform::image_rec *rec = platform::find_image(img.id);
     if (!rec || !rec->has_frame(frame)) return;
     const bool mask = (rec->flags & image_masked) != 0;
@@ -614,6 +755,7 @@ void grab_image(image img, int x, int y, int frame) {
 
 void free_image(image img) {
     if (!platform::find_image(img.id)) return;
+    platform::the_software_renderer().settle_held();
     std::erase_if(platform::held_frames(), [&](const platform::held_frame &h) { return h.image == img.id; });
     platform::active_renderer().image_removed(img.id);
     platform::remove_image(img.id);
@@ -668,6 +810,7 @@ void remake_loaded(std::int32_t id) {
     texel_buffer texels = texels_at_scale(rec->path, std::move(png), *rec, from);
     if (from == 1 || texels.size() != rec->pixels.size()) return;
     take_back(id);
+    the_software_renderer().settle_held();
     rec->pixels = std::move(texels);
     rec->drawn_from = from;
     rec->pixels_changed();

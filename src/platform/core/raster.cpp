@@ -104,8 +104,8 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
 
 // Calls span(row, lo, hi, u, v, du, dv) for each screen row with the run of pixels whose centres map
 // inside the picture, u and v being the fixed-point texel coordinates at pixel lo.
-template <class Span>
-void walk_rows(frame_buffer &fb, const mapping &m, const paint &p, Span &&span) {
+// The rows of the frame a mapped picture may touch: its box, a row wider each way.
+row_range rows_of(const frame_buffer &fb, const mapping &m, const paint &p) {
     const double cx[4] = {0, m.width, 0, m.width}, cy[4] = {0, 0, m.height, m.height};
     double ymin = HUGE_VAL, ymax = -HUGE_VAL;
     for (int k = 0; k < 4; ++k) {
@@ -113,9 +113,18 @@ void walk_rows(frame_buffer &fb, const mapping &m, const paint &p, Span &&span) 
         ymin = std::min(ymin, sy);
         ymax = std::max(ymax, sy);
     }
-    if (!std::isfinite(ymin) || !std::isfinite(ymax) || !std::isfinite(m.x) || !std::isfinite(m.y)) return;
+    if (!std::isfinite(ymin) || !std::isfinite(ymax) || !std::isfinite(m.x) || !std::isfinite(m.y)) return {};
     const int row_lo = static_cast<int>(std::max(0.0, std::floor(ymin) - 1));
     const int row_hi = static_cast<int>(std::min<double>(fb.height, std::ceil(ymax) + 1));
+    return {row_lo, std::max(row_lo, row_hi)};
+}
+
+// The rows this thread draws, while a row_window lives; none set: every row.
+thread_local row_range window{0, -1};
+
+template <class Span>
+void walk_rows(frame_buffer &fb, const mapping &m, const paint &p, Span &&span) {
+    const auto [row_lo, row_hi] = rows_of(fb, m, p);
 
     // Each row is worked out from its own y alone, so any split of the rows gives the same pixels.
     const row_walker walker(m, fb.width);
@@ -137,8 +146,15 @@ void walk_rows(frame_buffer &fb, const mapping &m, const paint &p, Span &&span) 
                      runs[k].last, runs[k].u, runs[k].v, du, dv);
         }
     };
+    if (window.end >= 0) {
+        // Drawn a band at a time: only the band's rows, and on this thread.
+        const int lo = std::max(row_lo, window.first), hi = std::min(row_hi, window.end);
+        if (lo < hi) rows(lo, hi);
+        return;
+    }
     if (row_hi <= row_lo) return;
     // About how many pixels the draw covers: its box on the screen, cut to the screen's width.
+    const double cx[4] = {0, m.width, 0, m.width}, cy[4] = {0, 0, m.height, m.height};
     double xmin = HUGE_VAL, xmax = -HUGE_VAL;
     for (int k = 0; k < 4; ++k) {
         const double sx = m.x + p.cos_r * p.sx * (cx[k] - m.handle_x) - p.sin_r * p.sy * (cy[k] - m.handle_y);
@@ -388,15 +404,45 @@ const std::uint8_t *coverage::reach() const {
     return reach_.data();
 }
 
+namespace {
+
+// The picture's coverage if the draw can use it: it counts whatever lies around the picture as clear,
+// and must be the picture's own size.
+const coverage *usable_cover(const texture_view &pic, std::uint32_t outside) {
+    const coverage *cover = pic.cover;
+    if (cover && ((outside >> 24) != 0 || cover->stride != pic.width + 1 ||
+                  cover->seen.size() != static_cast<std::size_t>(cover->stride) * (pic.height + 1)))
+        return nullptr;
+    return cover;
+}
+
+}  // namespace
+
+row_range ready_picture(const frame_buffer &fb, const texture_view &pic, std::uint32_t outside, double x,
+                        double y, double handle_x, double handle_y, const paint &p) {
+    if (!p.drawable || !pic.pixels || pic.width <= 0 || pic.height <= 0) return {};
+    const mapping m = make_mapping(x, y, handle_x, handle_y, pic.width, pic.height, p);
+    // As fill decides: a turned span of a blended draw reads the reach map.
+    if (const coverage *cover = usable_cover(pic, outside);
+        cover && p.blend != blend_solid && to_fixed(m.dv_dx) != 0)
+        cover->reach();
+    return rows_of(fb, m, p);
+}
+
+row_range ready_rect(const frame_buffer &fb, double x, double y, double width, double height,
+                     const paint &p) {
+    if (!p.drawable || !(width > 0) || !(height > 0)) return {};
+    return rows_of(fb, make_mapping(x, y, 0, 0, width, height, p), p);
+}
+
+row_window::row_window(int first, int end) : was_(window) { window = {first, std::max(first, end)}; }
+row_window::~row_window() { window = was_; }
+
 void raster_picture(frame_buffer &fb, const texture_view &pic, bool filtered, std::uint32_t outside, double x,
                     double y, double handle_x, double handle_y, const paint &p) {
     if (!p.drawable || !pic.pixels || pic.width <= 0 || pic.height <= 0) return;
     const mapping m = make_mapping(x, y, handle_x, handle_y, pic.width, pic.height, p);
-    // The coverage counts whatever lies around the picture as clear, and must be the picture's own size.
-    const coverage *cover = pic.cover;
-    if (cover && ((outside >> 24) != 0 || cover->stride != pic.width + 1 ||
-                  cover->seen.size() != static_cast<std::size_t>(cover->stride) * (pic.height + 1)))
-        cover = nullptr;
+    const coverage *cover = usable_cover(pic, outside);
     if (filtered && p.transformed) {
         if (span_lanes > 0)
             fill(fb, m, p, simd4_bilinear_sampler{pic.pixels, pic.stride, pic.width, pic.height, outside},

@@ -82,4 +82,30 @@ int widest_raster_lanes();
 // Draws a rectangle of the tint colour with its top-left corner at (x, y), turned and scaled about it.
 void raster_rect(frame_buffer &fb, double x, double y, double width, double height, const paint &p);
 
+// The rows [first, end) of the frame a draw may touch (first == end: none).
+struct row_range {
+    int first = 0, end = 0;
+};
+
+// Readies a picture draw to be drawn later, a band of rows at a time and perhaps from another thread:
+// the rows it may touch, with anything it will read that is worked out on first use (the reach map of a
+// turned draw) worked out now. The arguments are raster_picture's.
+row_range ready_picture(const frame_buffer &fb, const texture_view &pic, std::uint32_t outside, double x,
+                        double y, double handle_x, double handle_y, const paint &p);
+// The same for raster_rect.
+row_range ready_rect(const frame_buffer &fb, double x, double y, double width, double height, const paint &p);
+
+// While one lives, the draws this thread makes touch only rows [first, end) of the frame, and draw them
+// on this thread alone. The pixels of those rows are those the whole draw gives them.
+class row_window {
+  public:
+    row_window(int first, int end);
+    ~row_window();
+    row_window(const row_window &) = delete;
+    row_window &operator=(const row_window &) = delete;
+
+  private:
+    row_range was_;
+};
+
 }  // namespace platform

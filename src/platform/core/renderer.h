@@ -2,6 +2,7 @@
 // the back buffer, and the choice of the active one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -69,6 +70,9 @@ std::uint64_t image_store_resets();
 
 // Draws into back_buffer() with the software rasterizer.
 renderer &software_renderer();
+// How the software renderer draws, for comparison: it holds a frame's draws and draws them in bands of
+// about `band_bytes` bytes of the frame (0: its own choice), or (`hold` false) draws each as it comes.
+void set_software_drawing(bool hold, std::size_t band_bytes = 0);
 
 // The renderer the drawing operations use: the one given to use_renderer, else the software one.
 renderer &active_renderer();

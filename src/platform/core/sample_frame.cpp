@@ -98,6 +98,7 @@ void sample_frame::draw(int k) const {
         draw_rect(10.0f + static_cast<float>(t % 3) * 210, 4.0f + static_cast<float>(t / 3) * 110, 150, 26);
     set_alpha(1);
     set_blend(blend_mask);
+    finish_drawing();  // the frame's cost is its pixels: none may be left for later
 }
 
 }  // namespace platform
