@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game.h"
+#include "platform/core/host_files.h"
 #include "platform/headless/headless.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
@@ -58,13 +59,14 @@ int parse_int(const std::string &text, const std::string &what) {
     return v;
 }
 
-options parse_options(int argc, char **argv) {
+// The options from the program's arguments (its name left out), in UTF-8.
+options parse_options(const std::vector<std::string> &args) {
     options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string arg = args[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc) usage(arg + " needs a value");
-            return argv[++i];
+            if (i + 1 >= args.size()) usage(arg + " needs a value");
+            return args[++i];
         };
         if (arg == "--seed") {
             o.seed = parse_int(value(), "seed");
@@ -187,9 +189,12 @@ int main(int argc, char **argv) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     runner r;
-    r.opt = parse_options(argc, argv);
+    // Names are UTF-8 throughout (on Windows taken from the wide command line), and reach the file
+    // system through host::to_path, so a folder named in any script works.
+    const std::vector<std::string> arguments = platform::host::program_arguments(argc, argv);
+    r.opt = parse_options(arguments);
     if (!r.opt.verify.empty()) {
-        if (argc != 3) usage("--verify takes no other option");
+        if (arguments.size() != 2) usage("--verify takes no other option");
         const int code = verify(r.opt.verify);
         std::cout.flush();
         std::_Exit(code);
@@ -200,16 +205,19 @@ int main(int argc, char **argv) {
         if (r.opt.script == "-") {
             events = read_script_or_exit(std::cin, "<stdin>");
         } else {
-            std::ifstream in(r.opt.script);
+            std::ifstream in(platform::host::to_path(r.opt.script));
             if (!in) usage("cannot read the script " + r.opt.script);
             events = read_script_or_exit(in, r.opt.script);
         }
     }
-    for (auto &[frame, path] : r.opt.shots) path = std::filesystem::absolute(path).string();
-    if (!r.opt.record.empty()) r.opt.record = std::filesystem::absolute(r.opt.record).string();
+    auto absolute = [](const std::string &name) {
+        return platform::host::name_of(std::filesystem::absolute(platform::host::to_path(name)));
+    };
+    for (auto &[frame, path] : r.opt.shots) path = absolute(path);
+    if (!r.opt.record.empty()) r.opt.record = absolute(r.opt.record);
     if (!r.opt.workdir.empty()) {
         std::error_code ec;
-        std::filesystem::current_path(r.opt.workdir, ec);
+        std::filesystem::current_path(platform::host::to_path(r.opt.workdir), ec);
         if (ec) usage("cannot enter the working directory " + r.opt.workdir);
     }
 
@@ -232,7 +240,7 @@ int main(int argc, char **argv) {
             if (const std::optional<replay::recording> done = recorder.take_finished()) {
                 const std::string path = r.opt.record + "/game-" + std::to_string(++recorded) + ".sbr";
                 const std::vector<unsigned char> bytes = replay::encode(*done);
-                std::ofstream out(path, std::ios::binary);
+                std::ofstream out(platform::host::to_path(path), std::ios::binary);
                 out.write(reinterpret_cast<const char *>(bytes.data()),
                           static_cast<std::streamsize>(bytes.size()));
                 if (!out) std::cerr << "saltburst-sim: cannot write " << path << "\n";
