@@ -220,6 +220,13 @@ class sdl_peer {
     std::map<std::string, picture> texts_;
 };
 
+// Draws a log to its last pixel, the draws the software renderer holds included, so that a timing
+// leaves none of them for later.
+void draw_through(const std::vector<platform::draw_record> &log) {
+    platform::redraw(log);
+    platform::finish_drawing();
+}
+
 // --- the sections of the table
 
 void heavy_frame_section(int repeats) {
@@ -260,10 +267,7 @@ void heavy_frame_section(int repeats) {
     sdl_peer peer;
     const bool peer_open = peer.open(log);
     for (int i = 0; i < repeats; ++i) {
-        const timing t = time_call([&] {
-            platform::redraw(log);
-            platform::finish_drawing();
-        });
+        const timing t = time_call([&] { draw_through(log); });
         ours_cpu.push_back(t.cpu);
         ours_wall.push_back(t.wall);
         if (!peer_open) continue;
@@ -346,24 +350,15 @@ void scaled_frame_section(int repeats) {
         const bool peer_open = peer.open(log);
         std::vector<double> ours, four, at_once, sdl, whole, paired;
         for (int i = 0; i < repeats; ++i) {
-            ours.push_back(time_call([&] {
-                               platform::redraw(log);
-                               platform::finish_drawing();
-                           }).cpu);
+            ours.push_back(time_call([&] { draw_through(log); }).cpu);
             if (lanes > 4) {
                 platform::set_raster_lanes(4);
-                four.push_back(time_call([&] {
-                                   platform::redraw(log);
-                                   platform::finish_drawing();
-                               }).cpu);
+                four.push_back(time_call([&] { draw_through(log); }).cpu);
                 platform::set_raster_lanes(lanes);
             }
             // The same draws drawn each as it comes, the whole frame at a time, as a peer in turns.
             platform::set_software_drawing(false);
-            at_once.push_back(time_call([&] {
-                                  platform::redraw(log);
-                                  platform::finish_drawing();
-                              }).cpu);
+            at_once.push_back(time_call([&] { draw_through(log); }).cpu);
             platform::set_software_drawing(true);
             if (peer_open) {
                 sdl.push_back(time_call([&] { peer.draw(log); }).cpu);
@@ -415,8 +410,7 @@ void draw_costs_section(int repeats, double scale) {
         for (std::size_t k = 0; k < log.size(); ++k) {
             one[0] = log[k];
             const double t0 = tools::thread_ms();
-            platform::redraw(one);
-            platform::finish_drawing();
+            draw_through(one);
             each[k].push_back(tools::thread_ms() - t0);
         }
     platform::set_logging(true);

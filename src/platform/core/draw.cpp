@@ -676,7 +676,6 @@ image load_image(std::string_view path, int flags) {
     rec.path = path;
     rec.pixels = platform::texels_at_scale(path, std::move(png), rec, rec.drawn_from);
     platform::apply_auto_handle(rec);
-    platform::the_software_renderer().settle_held();  // the store may move the records it reads
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, false);
     return image{id};
@@ -699,7 +698,6 @@ image create_image(int width, int height, int frames, int flags) {
     }
     rec.pixels.resize(static_cast<std::size_t>(rec.width) * rec.height * frames);  // clear, and untouched
     platform::apply_auto_handle(rec);
-    platform::the_software_renderer().settle_held();  // the store may move the records it reads
     const std::int32_t id = platform::add_image(std::move(rec));
     platform::active_renderer().image_added(id, true);
     return image{id};

@@ -104,18 +104,29 @@ void fill_span(std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, f
 
 // Calls span(row, lo, hi, u, v, du, dv) for each screen row with the run of pixels whose centres map
 // inside the picture, u and v being the fixed-point texel coordinates at pixel lo.
+// Where a mapped picture lands on the screen: the box around its four turned and scaled corners.
+struct screen_box {
+    double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
+};
+screen_box box_of(const mapping &m, const paint &p) {
+    const double cx[4] = {0, m.width, 0, m.width}, cy[4] = {0, 0, m.height, m.height};
+    screen_box b;
+    for (int k = 0; k < 4; ++k) {
+        const double sx = m.x + p.cos_r * p.sx * (cx[k] - m.handle_x) - p.sin_r * p.sy * (cy[k] - m.handle_y);
+        const double sy = m.y + p.sin_r * p.sx * (cx[k] - m.handle_x) + p.cos_r * p.sy * (cy[k] - m.handle_y);
+        b.xmin = std::min(b.xmin, sx), b.xmax = std::max(b.xmax, sx);
+        b.ymin = std::min(b.ymin, sy), b.ymax = std::max(b.ymax, sy);
+    }
+    return b;
+}
+
 // The rows of the frame a mapped picture may touch: its box, a row wider each way.
 row_range rows_of(const frame_buffer &fb, const mapping &m, const paint &p) {
-    const double cx[4] = {0, m.width, 0, m.width}, cy[4] = {0, 0, m.height, m.height};
-    double ymin = HUGE_VAL, ymax = -HUGE_VAL;
-    for (int k = 0; k < 4; ++k) {
-        const double sy = m.y + p.sin_r * p.sx * (cx[k] - m.handle_x) + p.cos_r * p.sy * (cy[k] - m.handle_y);
-        ymin = std::min(ymin, sy);
-        ymax = std::max(ymax, sy);
-    }
-    if (!std::isfinite(ymin) || !std::isfinite(ymax) || !std::isfinite(m.x) || !std::isfinite(m.y)) return {};
-    const int row_lo = static_cast<int>(std::max(0.0, std::floor(ymin) - 1));
-    const int row_hi = static_cast<int>(std::min<double>(fb.height, std::ceil(ymax) + 1));
+    const screen_box b = box_of(m, p);
+    if (!std::isfinite(b.ymin) || !std::isfinite(b.ymax) || !std::isfinite(m.x) || !std::isfinite(m.y))
+        return {};
+    const int row_lo = static_cast<int>(std::max(0.0, std::floor(b.ymin) - 1));
+    const int row_hi = static_cast<int>(std::min<double>(fb.height, std::ceil(b.ymax) + 1));
     return {row_lo, std::max(row_lo, row_hi)};
 }
 
@@ -154,14 +165,8 @@ void walk_rows(frame_buffer &fb, const mapping &m, const paint &p, Span &&span) 
     }
     if (row_hi <= row_lo) return;
     // About how many pixels the draw covers: its box on the screen, cut to the screen's width.
-    const double cx[4] = {0, m.width, 0, m.width}, cy[4] = {0, 0, m.height, m.height};
-    double xmin = HUGE_VAL, xmax = -HUGE_VAL;
-    for (int k = 0; k < 4; ++k) {
-        const double sx = m.x + p.cos_r * p.sx * (cx[k] - m.handle_x) - p.sin_r * p.sy * (cy[k] - m.handle_y);
-        xmin = std::min(xmin, sx);
-        xmax = std::max(xmax, sx);
-    }
-    const double width = std::clamp(std::min<double>(xmax, fb.width) - std::max(xmin, 0.0), 0.0,
+    const screen_box b = box_of(m, p);
+    const double width = std::clamp(std::min<double>(b.xmax, fb.width) - std::max(b.xmin, 0.0), 0.0,
                                     static_cast<double>(fb.width));
     const auto pixels = static_cast<std::int64_t>(width * (row_hi - row_lo));
     draw_rows(
@@ -172,19 +177,26 @@ void walk_rows(frame_buffer &fb, const mapping &m, const paint &p, Span &&span) 
         &rows);
 }
 
+// The coverage a draw passes over clear samples by: where the sample is clear, every mode but solid
+// leaves the pixel alone, so only those can skip.
+const coverage *skipping(const coverage *cover, const paint &p) {
+    return p.blend == blend_solid ? nullptr : cover;
+}
+// Whether a draw that skips reads the reach map: only turned spans do.
+bool reads_reach(const mapping &m) { return to_fixed(m.dv_dx) != 0; }
+
 template <class Sampler>
 void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sample,
           const coverage *cover = nullptr) {
     const bool tinted = p.tint_r[255] != 255 || p.tint_g[255] != 255 || p.tint_b[255] != 255;
-    // Where the sample is clear, every mode but solid leaves the pixel alone: only those can skip.
     // A bilinear sample point's position is that of the texel up and left of it, plus one.
-    const coverage *skip = p.blend == blend_solid ? nullptr : cover;
+    const coverage *skip = skipping(cover, p);
     constexpr bool bilinear =
         std::is_same_v<Sampler, bilinear_sampler> || std::is_same_v<Sampler, simd4_bilinear_sampler>;
     clear_map clear;
     if (skip) {
         clear.seen = skip->seen.data();
-        if (to_fixed(m.dv_dx) != 0) clear.reach = skip->reach();  // only turned spans read it
+        if (reads_reach(m)) clear.reach = skip->reach();
         clear.stride = skip->stride;
         clear.off = bilinear ? fixed_half : 0;
         // Whole pixels per position of reach, rounded down (and a little under, for the rounding of the
@@ -422,10 +434,7 @@ row_range ready_picture(const frame_buffer &fb, const texture_view &pic, std::ui
                         double y, double handle_x, double handle_y, const paint &p) {
     if (!p.drawable || !pic.pixels || pic.width <= 0 || pic.height <= 0) return {};
     const mapping m = make_mapping(x, y, handle_x, handle_y, pic.width, pic.height, p);
-    // As fill decides: a turned span of a blended draw reads the reach map.
-    if (const coverage *cover = usable_cover(pic, outside);
-        cover && p.blend != blend_solid && to_fixed(m.dv_dx) != 0)
-        cover->reach();
+    if (const coverage *skip = skipping(usable_cover(pic, outside), p); skip && reads_reach(m)) skip->reach();
     return rows_of(fb, m, p);
 }
 
