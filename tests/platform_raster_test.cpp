@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -222,6 +223,32 @@ std::vector<std::uint32_t> ring_texels(int size) {
     return t;
 }
 
+// A size x size picture clear but for a glint: a short streak of visible texels from (i, j), stepping
+// (di, dj) `count` times, so that the octagon around what may show is far smaller than the picture.
+std::vector<std::uint32_t> glint_texels(int size, int i, int j, int di, int dj, int count) {
+    std::vector<std::uint32_t> t(static_cast<std::size_t>(size) * size, 0x00FFFFFFu);
+    for (int k = 0; k < count; ++k, i += di, j += dj)
+        t[static_cast<std::size_t>(j) * size + i] = static_cast<std::uint32_t>(255 - 9 * k) << 24 |
+                                                    static_cast<std::uint32_t>(40 * k & 255) << 16 | 0x80C0u;
+    return t;
+}
+
+// Pictures with clear parts of every shape, for the coverage's maps.
+struct coverage_case {
+    std::string name;
+    int width, height;
+    std::vector<std::uint32_t> texels;
+};
+std::vector<coverage_case> coverage_cases() {
+    std::vector<std::uint32_t> long_strip(300 * 2, 0u);
+    long_strip[0] = 0xFF000000u;
+    return {{"ring", 40, 40, ring_texels(40)},
+            {"a glint across", 40, 40, glint_texels(40, 9, 25, 1, -1, 12)},
+            {"a glint down", 40, 40, glint_texels(40, 21, 3, 1, 1, 15)},
+            {"one texel at the end of a long strip", 300, 2, long_strip},
+            {"all clear", 7, 5, std::vector<std::uint32_t>(35, 0x00FFFFFFu)}};
+}
+
 }  // namespace
 
 TEST(raster_coverage, marks_every_position_whose_samples_reach_a_visible_texel) {
@@ -255,19 +282,9 @@ TEST(raster_coverage, marks_every_position_whose_samples_reach_a_visible_texel) 
 
 TEST(raster_coverage, reach_is_the_chessboard_distance_to_the_nearest_position_that_may_show) {
     // Checked against a search of every position, on the ring (a hole and a clear surround, lone texels
-    // in the corners), on a picture wider than the distances can count (capped at 255), and on one that
-    // is all clear.
-    struct reach_case {
-        std::string name;
-        int width, height;
-        std::vector<std::uint32_t> texels;
-    };
-    std::vector<std::uint32_t> long_strip(300 * 2, 0u);
-    long_strip[0] = 0xFF000000u;
-    std::vector<reach_case> cases = {{"ring", 40, 40, ring_texels(40)},
-                                     {"one texel at the end of a long strip", 300, 2, long_strip},
-                                     {"all clear", 7, 5, std::vector<std::uint32_t>(35, 0x00FFFFFFu)}};
-    for (const reach_case &c : cases) {
+    // in the corners), glints, a picture wider than the distances can count (capped at 255), and one
+    // that is all clear.
+    for (const coverage_case &c : coverage_cases()) {
         SCOPED_TRACE(c.name);
         const platform::coverage cover =
             platform::make_coverage({c.texels.data(), c.width, c.height, c.width});
@@ -286,15 +303,38 @@ TEST(raster_coverage, reach_is_the_chessboard_distance_to_the_nearest_position_t
     }
 }
 
+TEST(raster_coverage, octagon_is_the_least_around_the_positions_that_may_show) {
+    // Checked against the bounds of every position that may show; a picture all clear has none.
+    for (const coverage_case &c : coverage_cases()) {
+        SCOPED_TRACE(c.name);
+        const platform::coverage cover =
+            platform::make_coverage({c.texels.data(), c.width, c.height, c.width});
+        std::vector<int> want = {INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+        bool any = false;
+        for (int j = 0; j <= c.height; ++j)
+            for (int i = 0; i <= c.width; ++i)
+                if (cover.seen[static_cast<std::size_t>(j) * cover.stride + i]) {
+                    any = true;
+                    int k = 0;
+                    for (const int at : {i, j, i + j, i - j}) {
+                        want[k] = std::min(want[k], at), want[k + 1] = std::max(want[k + 1], at);
+                        k += 2;
+                    }
+                }
+        const platform::coverage::octagon &got = cover.hull;
+        EXPECT_EQ(got.empty(), !any);
+        if (any) {
+            EXPECT_EQ(std::vector({got.i_first, got.i_last, got.j_first, got.j_last, got.sum_first,
+                                   got.sum_last, got.diff_first, got.diff_last}),
+                      want);
+        }
+    }
+}
+
 TEST(raster_coverage, skipping_clear_parts_changes_no_pixel) {
     threads_as_before restore;
     platform::set_raster_threads(1);
     const int size = 64;
-    const std::vector<std::uint32_t> texels = ring_texels(size);
-    const texture_view bare{texels.data(), size, size, size};
-    const platform::coverage cover = platform::make_coverage(bare);
-    texture_view covered = bare;
-    covered.cover = &cover;
     struct cover_case {
         std::string name;
         draw_state state;
@@ -359,15 +399,37 @@ TEST(raster_coverage, skipping_clear_parts_changes_no_pixel) {
          240,
          0x80FF0000u},
     };
-    for (const cover_case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const platform::paint p = platform::make_paint(c.state);
-        frame_buffer want = busy_screen(), got = busy_screen();
-        platform::raster_picture(want, bare, c.filtered, c.outside, c.x, c.y, size / 2.0, size / 2.0, p);
-        platform::raster_picture(got, covered, c.filtered, c.outside, c.x, c.y, size / 2.0, size / 2.0, p);
-        EXPECT_TRUE(want.pixels != busy_screen().pixels) << "the draw should change the screen";
-        for (std::size_t at = 0; at < want.pixels.size(); ++at)
-            ASSERT_EQ(got.pixels[at], want.pixels[at]) << "pixel " << at % 640 << ", " << at / 640;
+    // The ring's octagon is the whole picture (a faint texel in each corner); a glint's is a sliver of
+    // it, along either diagonal, and a dot's a corner, so most rows are cut short or away before
+    // their spans start.
+    struct picture_case {
+        std::string name;
+        std::vector<std::uint32_t> texels;
+    };
+    const picture_case pictures[] = {{"ring", ring_texels(size)},
+                                     {"a glint across", glint_texels(size, 12, 50, 1, -1, 22)},
+                                     {"a glint down", glint_texels(size, 30, 4, 1, 1, 25)},
+                                     {"a dot near a corner", glint_texels(size, 60, 2, 1, 1, 2)}};
+    for (const picture_case &pic : pictures) {
+        SCOPED_TRACE(pic.name);
+        const texture_view bare{pic.texels.data(), size, size, size};
+        const platform::coverage cover = platform::make_coverage(bare);
+        texture_view covered = bare;
+        covered.cover = &cover;
+        std::size_t shown = 0;
+        for (const cover_case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const platform::paint p = platform::make_paint(c.state);
+            frame_buffer want = busy_screen(), got = busy_screen();
+            platform::raster_picture(want, bare, c.filtered, c.outside, c.x, c.y, size / 2.0, size / 2.0, p);
+            platform::raster_picture(got, covered, c.filtered, c.outside, c.x, c.y, size / 2.0, size / 2.0,
+                                     p);
+            shown += want.pixels != busy_screen().pixels;
+            for (std::size_t at = 0; at < want.pixels.size(); ++at)
+                ASSERT_EQ(got.pixels[at], want.pixels[at]) << "pixel " << at % 640 << ", " << at / 640;
+        }
+        // Every draw of the ring shows; a glint or a dot may land off the screen now and then.
+        EXPECT_GE(shown, pic.name == "ring" ? std::size(cases) : std::size(cases) - 3);
     }
 }
 

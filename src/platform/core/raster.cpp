@@ -3,7 +3,9 @@
 #include "platform/core/raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 
 #include "platform/core/raster_bands.h"
@@ -185,6 +187,61 @@ const coverage *skipping(const coverage *cover, const paint &p) {
 // Whether a draw that skips reads the reach map: only turned spans do.
 bool reads_reach(const mapping &m) { return to_fixed(m.dv_dx) != 0; }
 
+// Cuts a draw's spans to the pixels whose sample positions may fall inside its picture's octagon, with a
+// pixel to spare at each end. A position (floor x, floor y) that may show puts the sample point (x, y)
+// within the octagon's bounds on x, y, x + y and x - y; along a span each of those moves by a fixed
+// step per pixel, so each bound is a pixel where the span enters and one where it leaves. Every pixel
+// cut away has a clear sample and would have been passed over: only the work changes.
+class octagon_cut {
+  public:
+    octagon_cut(const coverage::octagon &o, fixed off, fixed du, fixed dv) : empty_(o.empty()), off_(off) {
+        const double dx = static_cast<double>(du) / fixed_one, dy = static_cast<double>(dv) / fixed_one;
+        const double step[4] = {dx, dy, dx + dy, dx - dy};
+        const double low[4] = {static_cast<double>(o.i_first), static_cast<double>(o.j_first),
+                               static_cast<double>(o.sum_first), o.diff_first - 1.0};
+        const double high[4] = {o.i_last + 1.0, o.j_last + 1.0, o.sum_last + 2.0, o.diff_last + 1.0};
+        for (int k = 0; k < 4; ++k) {
+            still_[k] = step[k] == 0;
+            per_[k] = still_[k] ? 0 : 1 / step[k];
+            enter_[k] = step[k] > 0 ? low[k] : high[k];
+            leave_[k] = step[k] > 0 ? high[k] : low[k];
+            low_[k] = low[k], high_[k] = high[k];
+        }
+    }
+
+    // Narrows the span [lo, hi) whose sample point at lo is (u, v), stepping (u, v) along to the new lo;
+    // false when no pixel of it is left.
+    [[gnu::always_inline]] bool operator()(int &lo, int &hi, fixed &u, fixed &v, fixed du, fixed dv) const {
+        if (empty_) return false;
+        // Any rounding here is far below the pixel spared at each end.
+        const double x = static_cast<double>(u + off_) / fixed_one,
+                     y = static_cast<double>(v + off_) / fixed_one;
+        const double at[4] = {x, y, x + y, x - y};
+        double t_lo = 0, t_hi = hi - lo;
+        for (int k = 0; k < 4; ++k) {
+            if (still_[k]) {
+                if (!(at[k] >= low_[k] && at[k] <= high_[k])) return false;
+                continue;
+            }
+            t_lo = std::max(t_lo, (enter_[k] - at[k]) * per_[k]);
+            t_hi = std::min(t_hi, (leave_[k] - at[k]) * per_[k]);
+        }
+        if (!(t_lo <= t_hi)) return false;
+        // 0 <= t_lo <= t_hi <= hi - lo here, so truncation is floor.
+        const int first = lo + std::max(0, static_cast<int>(t_lo) - 1);
+        hi = std::min(hi, lo + static_cast<int>(t_hi) + 2);
+        u += du * (first - lo), v += dv * (first - lo);
+        lo = first;
+        return lo < hi;
+    }
+
+  private:
+    bool empty_;
+    fixed off_;
+    bool still_[4];
+    double per_[4], enter_[4], leave_[4], low_[4], high_[4];
+};
+
 template <class Sampler>
 void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sample,
           const coverage *cover = nullptr) {
@@ -194,6 +251,7 @@ void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sam
     constexpr bool bilinear =
         std::is_same_v<Sampler, bilinear_sampler> || std::is_same_v<Sampler, simd4_bilinear_sampler>;
     clear_map clear;
+    std::optional<octagon_cut> cut;
     if (skip) {
         clear.seen = skip->seen.data();
         if (reads_reach(m)) clear.reach = skip->reach();
@@ -206,12 +264,16 @@ void fill(frame_buffer &fb, const mapping &m, const paint &p, const Sampler &sam
         if (most > 0)
             clear.pixels_per_position =
                 static_cast<std::uint64_t>(std::min(0x1p64 / most * (1 - 0x1p-30), 0x1p54));
+        // Turned spans cross clear stretches by the reach map, a step that waits on the last; unturned
+        // ones read a row of `seen` eight positions at a time, which costs less than the cut would.
+        if (reads_reach(m)) cut.emplace(skip->hull, clear.off, to_fixed(m.du_dx), to_fixed(m.dv_dx));
     }
     auto by_blend = [&](const auto &draw) {
         auto run = [&]<int Blend>() {
             walk_rows(
                 fb, m, p, [&](std::uint32_t *row, int lo, int hi, fixed u, fixed v, fixed du, fixed dv) {
                     if (skip) {
+                        if (cut && !(*cut)(lo, hi, u, v, du, dv)) return;
                         if (tinted)
                             fill_span<Blend, true, true>(row, lo, hi, u, v, du, dv, sample, p, clear, draw);
                         else
@@ -373,6 +435,23 @@ coverage make_coverage(const texture_view &pic) {
     // Every position may show (a picture with no clear texel, like a grab of the whole screen): nothing
     // to pass over, so nothing kept.
     if (std::all_of(c.seen.begin(), c.seen.end(), [](std::uint8_t on) { return on != 0; })) return {};
+    // Along a row, i + j and i - j grow with i: its first and last positions that may show bound them.
+    coverage::octagon &o = c.hull;
+    o = {INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+    for (int j = 0; j <= h; ++j) {
+        const std::uint8_t *row = c.seen.data() + static_cast<std::size_t>(j) * c.stride;
+        const std::uint8_t *end = row + c.stride;
+        const std::uint8_t *first = std::find(row, end, std::uint8_t{1});
+        if (first == end) continue;
+        const std::uint8_t *last = end - 1;
+        while (!*last) --last;  // stops at `first` at the latest
+        const auto i_first = static_cast<int>(first - row), i_last = static_cast<int>(last - row);
+        o.i_first = std::min(o.i_first, i_first), o.i_last = std::max(o.i_last, i_last);
+        o.j_first = std::min(o.j_first, j), o.j_last = std::max(o.j_last, j);
+        o.sum_first = std::min(o.sum_first, i_first + j), o.sum_last = std::max(o.sum_last, i_last + j);
+        o.diff_first = std::min(o.diff_first, i_first - j), o.diff_last = std::max(o.diff_last, i_last - j);
+    }
+    if (o.i_last < o.i_first) o = {};  // nothing may show
     return c;
 }
 

@@ -30,6 +30,16 @@ struct coverage {
     int stride = 0;                  // width + 1: positions from one row of `seen` to the next
     std::vector<std::uint8_t> seen;  // (width + 1) * (height + 1), row after row: 1 where it may show
 
+    // The least octagon around the positions that may show: the first and last column i, row j, i + j
+    // and i - j among them. A turned span is cut to it before it looks at the maps, so the clear
+    // stretches outside a picture's shape (a bubble's corners, most of a glint) cost nothing at all.
+    struct octagon {
+        int i_first = 0, i_last = -1, j_first = 0, j_last = -1;
+        int sum_first = 0, sum_last = -1, diff_first = 0, diff_last = -1;
+        bool empty() const { return i_last < i_first; }
+    };
+    octagon hull;
+
     // Laid out as `seen`: 0 where a position may show, else the least n such that a position n steps
     // away along both axes at most (max(|di|, |dj|) == n) may show, capped at 255. Worked out on the
     // first call, by the picture's first turned draw (most pictures are never drawn turned); like
