@@ -391,8 +391,12 @@ void scaled_frame_section(int repeats) {
     }
     std::printf("  whole heavy frame at 2 / at 1: %.2f (4 times the pixels); at 3 / at 1: %.2f (9 times)\n",
                 ours_at[2.0] / ours_at[1.0], ours_at[3.0] / ours_at[1.0]);
+    // The goal at 2 is a fixed 8 ms: 2.7 times the heavy frame at 1 as it was when the goal was set
+    // (2.96 ms). Against the frame at 1 as measured now, every gain at 1 would count against the frame
+    // at 2, so that ratio is shown above as a figure only.
     tools::goal("heavy frame at 2, one thread (CPU)", ours_at[2.0], 8.0, "ms");
-    tools::goal("heavy frame at 2 over the same at 1", ours_at[2.0] / ours_at[1.0], 2.7, "times");
+    std::printf("  that is %.2f times the heavy frame at 1 when the goal was set (2.96 ms), at most 2.7\n",
+                ours_at[2.0] / (8.0 / 2.7));
     if (sdl_at.count(2.0))
         std::printf("  goal: SDL2's software renderer at 2 at least 3 x ours: %.2f x: %s\n", sdl_at[2.0],
                     sdl_at[2.0] >= 3 ? "met" : "not met");
@@ -401,11 +405,16 @@ void scaled_frame_section(int repeats) {
 // Where the heavy frame's time goes: each draw of the log timed on its own (thread CPU, the median over
 // the repeats), summed by kind, and the costliest draws listed.
 void draw_costs_section(int repeats, double scale) {
-    heading("6. The heavy frame draw by draw (our rasterizer, thread CPU, medians; only when asked for)");
+    heading(
+        "6. The heavy frame draw by draw (our rasterizer, one thread, CPU, medians; only when asked for)");
     std::printf("  at a drawing scale of %g\n", scale);
     const std::vector<platform::draw_record> log = heavy_frame_log(scale);
     std::vector<std::vector<double>> each(log.size());
     std::vector<platform::draw_record> one(1);
+    // On one thread: with two, a large draw's rows are shared with a worker whose CPU this thread's
+    // clock does not count.
+    const int threads_as_set = platform::raster_threads();
+    platform::set_raster_threads(1);
     for (int i = 0; i < repeats; ++i)
         for (std::size_t k = 0; k < log.size(); ++k) {
             one[0] = log[k];
@@ -413,6 +422,7 @@ void draw_costs_section(int repeats, double scale) {
             draw_through(one);
             each[k].push_back(tools::thread_ms() - t0);
         }
+    platform::set_raster_threads(threads_as_set);
     platform::set_logging(true);
     auto kind = [](const platform::draw_record &d) {
         const char *op = d.op == platform::draw_op::image  ? "image"
