@@ -203,8 +203,6 @@ class octagon_cut {
         for (int k = 0; k < 4; ++k) {
             still_[k] = step[k] == 0;
             per_[k] = still_[k] ? 0 : 1 / step[k];
-            enter_[k] = step[k] > 0 ? low[k] : high[k];
-            leave_[k] = step[k] > 0 ? high[k] : low[k];
             low_[k] = low[k], high_[k] = high[k];
         }
     }
@@ -223,8 +221,10 @@ class octagon_cut {
                 if (!(at[k] >= low_[k] && at[k] <= high_[k])) return false;
                 continue;
             }
-            t_lo = std::max(t_lo, (enter_[k] - at[k]) * per_[k]);
-            t_hi = std::min(t_hi, (leave_[k] - at[k]) * per_[k]);
+            // The pixels where the span meets the two bounds: it enters at the nearer.
+            const double a = (low_[k] - at[k]) * per_[k], b = (high_[k] - at[k]) * per_[k];
+            t_lo = std::max(t_lo, std::min(a, b));
+            t_hi = std::min(t_hi, std::max(a, b));
         }
         if (!(t_lo <= t_hi)) return false;
         // 0 <= t_lo <= t_hi <= hi - lo here, so truncation is floor.
@@ -239,7 +239,7 @@ class octagon_cut {
     bool empty_;
     fixed off_;
     bool still_[4];
-    double per_[4], enter_[4], leave_[4], low_[4], high_[4];
+    double per_[4], low_[4], high_[4];
 };
 
 template <class Sampler>
